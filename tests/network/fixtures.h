@@ -1,0 +1,33 @@
+// Input tables of a working folder for the network tests, shaped like those
+// of the PubMed step (ti.dbf, mh.dbf) and of the import (core.dbf, cr.dbf).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace tesmur::test {
+
+struct Article {
+  std::string nr, pmid, cr;
+  bool deleted = false;
+};
+struct TermRow {
+  std::string nr, mh;
+  bool deleted = false;
+};
+struct WosRecord {
+  std::string pmid, cr, tc;
+  bool deleted = false;
+};
+
+// ti.dbf: nr C<key_width>, pmid C10, cr C150, tc N6.
+void write_ti(const std::vector<Article>& articles, int key_width = 8);
+// mh.dbf: nr C<key_width>, mh C<term_width>.
+void write_mh(const std::vector<TermRow>& rows, int key_width = 8, int term_width = 60);
+// The import's empty tables, then core.dbf filled with one record per entry
+// (nr n1, n2, ...); cr.dbf stays empty.
+void write_core(const std::vector<WosRecord>& records);
+
+}  // namespace tesmur::test
