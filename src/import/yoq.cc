@@ -33,7 +33,9 @@ void explain(Runtime& rt) {
   for (const char* line : kLines) rt.out.print(line);
 }
 
-// Asks until data.txt turns up; false when the user declines the retry.
+// Asks until data.txt turns up; false when the user declines the retry, or
+// when the input has ended and no one is left to answer (asking again would
+// never end).
 bool find_export(Runtime& rt) {
   if (files::exists("data.txt")) return true;
   char answer = ' ';
@@ -41,7 +43,7 @@ bool find_export(Runtime& rt) {
   for (;;) {
     rt.console.say(10, 10, " There is no file data.txt");
     answer = rt.console.question(11, 10, " Retry? (Y/N) ", answer);
-    if (answer == 'n' || answer == 'N') return false;
+    if (answer == 'n' || answer == 'N' || rt.console.input_ended()) return false;
     if (files::exists("data.txt")) return true;
   }
 }

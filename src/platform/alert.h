@@ -59,9 +59,14 @@ class ConsoleAlert : public Alert {
   // Heading line: kind, " error ", code, " in ", where.
   static std::string heading(const AlertInfo& info);
 
+  // Also writes the heading and the error text to standard error, one line
+  // each, so that a run whose output is no terminal says why it stopped.
+  void set_echo_to_stderr(bool on) { echo_to_stderr_ = on; }
+
  private:
   Console& console_;
   std::map<std::pair<int, std::string>, bool> skipped_;
+  bool echo_to_stderr_ = false;
 };
 
 // Ignores everything; for tests and tools that expect no alert at all it

@@ -44,6 +44,13 @@ class Display {
   virtual void scroll() = 0;
   virtual void cursor(int row, int col) = 0;
   virtual void flush() = 0;
+  // The answer field while its key is awaited, drawn so that it stands out;
+  // the plain field follows through text() once the key is read. A display
+  // that cannot show emphasis leaves it out.
+  virtual void highlight(int /*row*/, int /*col*/, std::string_view /*text*/) {}
+  // A whole row put back as it was once an overlay (the alert) closes. A
+  // transcript leaves it out: it already holds what the row showed.
+  virtual void redraw(int row, std::string_view text) { this->text(row, 0, text); }
 };
 
 class Console {
@@ -70,10 +77,20 @@ class Console {
   // The screen channel of the print-a-line operation: a line break first,
   // then the text from column 0; the screen scrolls at the bottom.
   void print_line(std::string_view text);
-  // Reads one key for the alert; kKeyEnd at the end of input.
-  int read_key() { return keys_.read_key(); }
+  // Reads one key for the alert, once the display shows everything drawn so
+  // far; kKeyEnd at the end of input.
+  int read_key();
+  // True once a key read met the end of input: a dialogue that would ask
+  // again and again (the retry question) can stop instead of looping.
+  bool input_ended() const { return input_ended_; }
 
-  // The model, for tests.
+  // For overlays such as the alert: puts back whole rows kept with
+  // row_text(), from `first_row` down, and moves the cursor without showing
+  // anything.
+  void restore_rows(int first_row, const std::vector<std::string>& rows);
+  void move_cursor(int row, int col);
+
+  // The model, read by tests and by overlays that put it back.
   std::string row_text(int row) const;  // exactly kCols characters
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
@@ -81,12 +98,14 @@ class Console {
  private:
   void put_text(int row, int col, std::string_view text);
   void line_break();
+  void show_cursor();
 
   KeySource& keys_;
   Display* display_;
   std::vector<std::string> rows_;
   int row_ = 0;
   int col_ = 0;
+  bool input_ended_ = false;
 };
 
 // The console of a real run: draws on the terminal when standard output is

@@ -18,6 +18,7 @@
 namespace tesmur {
 
 class Alert;
+class FileErrors;
 class Table;
 class Index;
 
@@ -147,16 +148,38 @@ class WorkArea {
   friend class Engine;
   bool require_table(const char* operation);
   void raise(int code, const std::string& where, const std::string& text, const std::string& place);
+  // Raises the pending failure of the table's files (or of `errors`), if any.
+  bool check_files(const std::string& where);
+  void raise_file_error(const std::string& where, FileErrors& errors);
   bool visible() const;
   void settle_forward();
+
+  // Movement in the active order, ignoring the filter.
+  void stand_on(int64_t recno);  // loads the record, or stands at the end
+  void stand_on_cursor();        // the record of the index cursor
+  void top();
+  bool step_forward();
+  bool step_back();
+
+  // Field put with the operation's name for the alert; keeps the index.
+  void put_text(int field, std::string_view text, const char* where);
+  void put_bytes(int field, const char* bytes);
+  void put_memo(int field, std::string_view text, const char* where);
+  void report_store(int result, int field, const char* where);
+  bool valid_field(int field, const char* where);
+  std::string_view memo_text(int field) const;
+  bool append_record(const char* where);
+  // Closes what the area holds and opens a newly created table in it.
+  void create_and_open(const std::string& file, std::vector<FieldDef> fields, const std::string& where);
+  void drop_index();
 
   Alert& alert_;
   const bool& unique_mode_;
   std::unique_ptr<Table> table_;
-  std::unique_ptr<Index> index_;
+  std::unique_ptr<Index> index_;  // holds the area's place in its order
   RecordTest filter_;
-  int64_t index_pos_ = 0;  // position in the index order when one is active
   bool found_ = false;
+  int number_ = 0;  // the work area's number, for messages
 };
 
 class Engine {

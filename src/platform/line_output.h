@@ -26,7 +26,8 @@ class LineOutput {
 
   // Attaching creates or empties the file; a name without extension gets
   // ".txt" (text file) or ".prn" (printer file). A file that cannot be
-  // created raises the alert.
+  // created raises the alert. Attaching over an attached file closes that
+  // one first and leaves the switch as it was.
   void attach_text(std::string_view name);
   void set_text_on(bool on) { text_on_ = on; }
   // Closes the text file with nothing added and switches it off.

@@ -74,9 +74,15 @@ TEST(SampleData, MedlineTablesThroughTheTermTableAndNetwork) {
   }
   EXPECT_EQ(total, static_cast<int>(rows.size()));
 
+  // The labels are bytes of the PubMed tables (Windows-1252); the reader
+  // wants UTF-8, so it gets a transcoded copy outside the working folder.
+  std::string copy = (std::filesystem::temp_directory_path() / "tesmur-sample-mtrx.net").string();
   std::string counts = capture(std::string(kPython) +
-                               " -c 'import igraph; g = igraph.Graph.Read_Pajek(\"mtrx.net\"); "
-                               "t = g.vs[\"type\"]; print(g.vcount(), g.ecount(), t.count(False), t.count(True))'");
+                               " -c 'import igraph; open(\"" + copy +
+                               "\", \"w\", encoding=\"utf-8\").write(open(\"mtrx.net\", encoding=\"cp1252\").read()); "
+                               "g = igraph.Graph.Read_Pajek(\"" + copy +
+                               "\"); t = g.vs[\"type\"]; print(g.vcount(), g.ecount(), t.count(False), t.count(True))'");
+  std::filesystem::remove(copy);
   EXPECT_EQ(counts, std::to_string(articles.size() + terms.size()) + " " + std::to_string(rows.size()) + " " +
                         std::to_string(articles.size()) + " " + std::to_string(terms.size()) + "\n");
 }

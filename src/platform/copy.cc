@@ -1,0 +1,54 @@
+// Copy of the visible records of a work area, in its active order, to a new
+// table with the same fields, deletion marks and memo texts.
+
+#include <cstring>
+
+#include "platform/alert.h"
+#include "platform/engine.h"
+#include "platform/table.h"
+#include "platform/table_index.h"
+#include "platform/text.h"
+
+namespace tesmur {
+
+void WorkArea::copy_to(std::string_view to) {
+  if (!require_table("copy to")) return;
+  const std::string file = with_extension(to, ".dbf");
+  const std::string where = "copy to " + file;
+  const std::vector<FieldDef>& fields = table_->dbf().fields();
+  FileErrors errors;
+  std::shared_ptr<TableFiles> target = create_table_files(file, fields, errors);
+  if (!target) {
+    raise_file_error(where, errors);
+    return;
+  }
+  DbfFile& out = *target->dbf;
+  const size_t length = static_cast<size_t>(out.record_length());
+  for (top(); table_ && !eof(); step_forward(), settle_forward()) {
+    char* record = out.append();
+    if (record == nullptr) break;
+    std::memcpy(record, table_->record.data(), length);
+    if (target->memo == nullptr) continue;
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (fields[f].type != 'M') continue;
+      // Each memo goes into the new table's own memo file.
+      const std::string_view memo = memo_text(static_cast<int>(f));
+      std::string block(10, ' ');
+      if (!memo.empty()) {
+        const uint32_t at = target->memo->write(0, memo);
+        if (at == 0) break;
+        block = text::right(at, 10);
+      }
+      std::memcpy(record + out.offset(static_cast<int>(f)), block.data(), 10);
+    }
+    if (target->memo->errors().failed()) break;
+  }
+  out.flush();
+  raise_file_error(where, out.errors());
+  if (target->memo != nullptr) {
+    target->memo->flush();
+    raise_file_error(where, target->memo->errors());
+  }
+}
+
+}  // namespace tesmur

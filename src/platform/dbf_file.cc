@@ -1,0 +1,489 @@
+// dBASE III table file layout (all numbers little-endian).
+//
+// Header, 32 bytes:
+//   offset size
+//        0    1  version: 0x03; 0x83 when the table has a memo field
+//        1    3  date of the last update: year - 1900, month, day
+//        4    4  record count
+//        8    2  header length: 32 + 32 * fields + 1 (other writers may use more)
+//       10    2  record length: 1 + the sum of the field widths
+//       12   20  reserved, zero
+// Field descriptor, 32 bytes each, from offset 32, in field order:
+//        0   11  field name, upper case, NUL padded
+//       11    1  type: C text, N number, M memo, L logical, D date
+//       12    4  reserved, zero
+//       16    1  width (M: 10, the block number in the memo file)
+//       17    1  decimals (N only)
+//       18   14  reserved, zero
+// Terminator: one byte 0x0D after the last descriptor.
+// Records from the header length on, record r at header + (r - 1) * length:
+// the deletion flag (blank, or "*" when marked) and then the field texts,
+// C padded with blanks, N right-aligned. No end-of-file byte is written;
+// readers accept a trailing 0x1A and any other bytes past the last record.
+
+#include "platform/dbf_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/text.h"
+
+namespace tesmur {
+namespace {
+
+constexpr int kHeaderSize = 32;
+constexpr int kDescriptorSize = 32;
+constexpr int kMaxFields = 2046;  // the header length must fit 16 bits
+// Records are cached in small pages, so that a lookup that lands anywhere in
+// a large table reads little; reading forward fetches runs of pages at once.
+constexpr int64_t kPageBytes = 4 * 1024;
+constexpr size_t kMaxPages = 512;    // 2 MiB of records per open table
+constexpr int64_t kRunPages = 16;    // 64 KiB read or written at once
+
+uint32_t get32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t get16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put16(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put_today(unsigned char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  p[0] = static_cast<unsigned char>(local.tm_year);  // years since 1900
+  p[1] = static_cast<unsigned char>(local.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(local.tm_mday);
+}
+
+std::string system_error() { return std::strerror(errno); }
+
+bool read_all(int fd, char* bytes, size_t n, int64_t offset) {
+  while (n > 0) {
+    ssize_t got = ::pread(fd, bytes, n, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    n -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::string& name,
+                                       FileErrors& errors, bool* missing) {
+  *missing = false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      *missing = true;
+    } else {
+      errors.set(ErrorCode::kCannotOpen, "cannot open " + name + ": " + system_error());
+    }
+    return nullptr;
+  }
+  std::unique_ptr<DbfFile> file(new DbfFile(fd, name));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    errors.set(ErrorCode::kReadFailed, "cannot read " + name + ": " + system_error());
+    return nullptr;
+  }
+  const int64_t size = st.st_size;
+  if (size < kHeaderSize) {
+    errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: too short for a table header");
+    return nullptr;
+  }
+  const size_t header_bytes = static_cast<size_t>(std::min<int64_t>(size, 65536));
+  std::vector<unsigned char> header(header_bytes);
+  if (!read_all(fd, reinterpret_cast<char*>(header.data()), header_bytes, 0)) {
+    errors.set(ErrorCode::kReadFailed, "cannot read " + name + ": " + system_error());
+    return nullptr;
+  }
+  if (!file->parse_header(header.data(), size)) {
+    errors.set(ErrorCode::kCorruptTable, file->errors_.take().text);
+    return nullptr;
+  }
+  file->file_size_ = size;
+  const int64_t whole = (size - file->header_length_) / file->record_length_;
+  if (whole < file->count_) {
+    errors.set(ErrorCode::kCorruptTable,
+               "table " + name + " is truncated: its header gives " + std::to_string(file->count_) +
+                   " records, the file holds " + std::to_string(whole));
+    file->count_ = whole;  // never read past the end
+  }
+  file->setup_pages();
+  return file;
+}
+
+bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
+  auto damaged = [this](const std::string& why) {
+    errors_.set(ErrorCode::kCorruptTable, "table " + name_ + " is damaged: " + why);
+    return false;
+  };
+  version_ = header[0];
+  count_ = get32(header + 4);
+  header_length_ = get16(header + 8);
+  record_length_ = get16(header + 10);
+  if (header_length_ < kHeaderSize + 1 || header_length_ > file_size)
+    return damaged("bad header length " + std::to_string(header_length_));
+  if (record_length_ < 2) return damaged("bad record length " + std::to_string(record_length_));
+  int offset = 1;
+  for (int pos = kHeaderSize; pos + kDescriptorSize <= header_length_ && header[pos] != 0x0D;
+       pos += kDescriptorSize) {
+    if (static_cast<int>(fields_.size()) == kMaxFields) return damaged("too many fields");
+    const unsigned char* d = header + pos;
+    FieldDef field;
+    size_t len = 0;
+    while (len < 11 && d[len] != 0) ++len;
+    field.name = text::upper(std::string_view(reinterpret_cast<const char*>(d), len));
+    field.type = static_cast<char>(text::upper(std::string(1, static_cast<char>(d[11])))[0]);
+    field.width = d[16];
+    field.decimals = d[17];
+    // Wide text fields of some writers keep the high byte of the width in
+    // the decimals byte.
+    if (field.type == 'C' && field.decimals != 0) {
+      field.width += 256 * field.decimals;
+      field.decimals = 0;
+    }
+    if (field.name.empty() || field.width == 0)
+      return damaged("field descriptor " + std::to_string(fields_.size() + 1) + " is invalid");
+    if (field.type == 'M') has_memo_ = true;
+    offsets_.push_back(offset);
+    offset += field.width;
+    fields_.push_back(std::move(field));
+  }
+  if (fields_.empty()) return damaged("no field descriptors");
+  if (offset != record_length_)
+    return damaged("record length " + std::to_string(record_length_) + " does not match its fields (" +
+                   std::to_string(offset) + ")");
+  return true;
+}
+
+std::unique_ptr<DbfFile> DbfFile::create(const std::string& path, const std::string& name,
+                                         const std::vector<FieldDef>& fields, FileErrors& errors) {
+  if (fields.empty() || fields.size() > static_cast<size_t>(kMaxFields)) {
+    errors.set(ErrorCode::kBadStructure, "cannot create " + name + ": no fields");
+    return nullptr;
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    errors.set(ErrorCode::kCannotCreate, "cannot create " + name + ": " + system_error());
+    return nullptr;
+  }
+  std::unique_ptr<DbfFile> file(new DbfFile(fd, name));
+  int offset = 1;
+  for (const FieldDef& field : fields) {
+    file->offsets_.push_back(offset);
+    offset += field.width;
+    if (field.type == 'M') file->has_memo_ = true;
+  }
+  if (offset > 65535) {
+    errors.set(ErrorCode::kBadStructure, "cannot create " + name + ": records longer than 65535 bytes");
+    return nullptr;
+  }
+  file->fields_ = fields;
+  file->record_length_ = offset;
+  file->header_length_ = kHeaderSize + kDescriptorSize * static_cast<int>(fields.size()) + 1;
+  file->version_ = file->has_memo_ ? 0x83 : 0x03;
+  file->count_ = 0;
+  if (!file->write_header()) {
+    FileError error = file->errors_.take();
+    errors.set(error.code, std::move(error.text));
+    return nullptr;
+  }
+  file->setup_pages();
+  return file;
+}
+
+DbfFile::~DbfFile() {
+  if (fd_ >= 0) {
+    flush();
+    ::close(fd_);
+  }
+}
+
+void DbfFile::setup_pages() {
+  per_page_ = std::max<int64_t>(1, kPageBytes / record_length_);
+  pages_.reserve(kMaxPages);  // pointers into pages_ stay valid
+  run_end_ = 0;
+}
+
+bool DbfFile::write_all(const char* bytes, size_t n, int64_t offset) {
+  while (n > 0) {
+    ssize_t put = ::pwrite(fd_, bytes, n, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      errors_.set(ErrorCode::kWriteFailed, "cannot write " + name_ + ": " +
+                                               (put == 0 ? std::string("nothing written") : system_error()));
+      return false;
+    }
+    bytes += put;
+    n -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+bool DbfFile::write_header() {
+  std::vector<unsigned char> header(static_cast<size_t>(kHeaderSize + kDescriptorSize * fields_.size() + 1), 0);
+  header[0] = version_;
+  put_today(header.data() + 1);
+  put32(header.data() + 4, static_cast<uint32_t>(count_));
+  put16(header.data() + 10, static_cast<uint32_t>(record_length_));
+  if (header_length_ == static_cast<int>(header.size())) {
+    put16(header.data() + 8, static_cast<uint32_t>(header_length_));
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      unsigned char* d = header.data() + kHeaderSize + kDescriptorSize * i;
+      const FieldDef& field = fields_[i];
+      std::memcpy(d, field.name.data(), std::min<size_t>(field.name.size(), 10));
+      d[11] = static_cast<unsigned char>(field.type);
+      d[16] = static_cast<unsigned char>(field.width & 0xFF);
+      d[17] = static_cast<unsigned char>(field.type == 'C' ? field.width >> 8 : field.decimals);
+    }
+    header.back() = 0x0D;
+    return write_all(reinterpret_cast<const char*>(header.data()), header.size(), 0);
+  }
+  // A table of another writer keeps its own descriptors and longer header;
+  // only the version, date and record count change.
+  return write_all(reinterpret_cast<const char*>(header.data()), 8, 0);
+}
+
+DbfFile::Page* DbfFile::cached(int64_t number) {
+  auto found = slot_of_page_.find(number);
+  return found == slot_of_page_.end() ? nullptr : &pages_[found->second];
+}
+
+DbfFile::Page* DbfFile::page(int64_t number) {
+  if (last_ != nullptr && last_->number == number) return last_;
+  Page* p = cached(number);
+  if (p == nullptr) {
+    p = free_slot();
+    if (p == nullptr || !load(p, number)) return nullptr;
+  }
+  p->referenced = true;
+  last_ = p;
+  return p;
+}
+
+DbfFile::Page* DbfFile::free_slot() {
+  if (pages_.size() < kMaxPages) {
+    pages_.emplace_back();
+    pages_.back().bytes.resize(static_cast<size_t>(per_page_ * record_length_));
+    return &pages_.back();
+  }
+  for (;;) {
+    Page& p = pages_[hand_];
+    hand_ = (hand_ + 1) % pages_.size();
+    if (p.pinned) continue;
+    if (p.referenced && p.number >= 0) {
+      p.referenced = false;
+      continue;
+    }
+    if (p.number >= 0) {
+      if (p.dirty && !write_run(p)) return nullptr;
+      slot_of_page_.erase(p.number);
+      if (last_ == &p) last_ = nullptr;
+      p.number = -1;
+    }
+    return &p;
+  }
+}
+
+bool DbfFile::load(Page* first, int64_t number) {
+  auto existing = [this](int64_t page_number) {
+    return std::clamp<int64_t>(count_ - page_number * per_page_, 0, per_page_);
+  };
+  // Reading forward: the pages that follow, up to the first one cached.
+  std::vector<Page*> run = {first};
+  if (number == run_end_) {
+    for (int64_t next = number + 1; next < number + kRunPages && existing(next) == per_page_; ++next) {
+      if (cached(next) != nullptr) break;
+      run.push_back(nullptr);
+    }
+  }
+  first->number = number;
+  first->pinned = true;  // keeps the clock away while more slots are found
+  for (size_t i = 1; i < run.size(); ++i) {
+    Page* p = free_slot();
+    if (p == nullptr) {
+      run.resize(i);
+      break;
+    }
+    p->number = number + static_cast<int64_t>(i);
+    p->pinned = true;
+    run[i] = p;
+  }
+  for (Page* p : run) {
+    p->pinned = false;
+    p->referenced = true;
+  }
+  int64_t records = 0;
+  for (size_t i = 0; i < run.size(); ++i) records += existing(number + static_cast<int64_t>(i));
+  const int64_t offset = header_length_ + number * per_page_ * record_length_;
+  run_.resize(static_cast<size_t>(records * record_length_));
+  if (records > 0 && !read_all(fd_, run_.data(), run_.size(), offset)) {
+    errors_.set(ErrorCode::kCorruptTable, "cannot read records " + std::to_string(number * per_page_ + 1) + " to " +
+                                              std::to_string(number * per_page_ + records) + " of " + name_ +
+                                              ": the file ends before them");
+    for (Page* p : run) p->number = -1;
+    return false;
+  }
+  const char* from = run_.data();
+  for (size_t i = 0; i < run.size(); ++i) {
+    Page* p = run[i];
+    p->records = existing(p->number);
+    p->dirty = false;
+    const size_t n = static_cast<size_t>(p->records * record_length_);
+    if (n > 0) std::memcpy(p->bytes.data(), from, n);
+    from += n;
+    slot_of_page_[p->number] = static_cast<size_t>(p - pages_.data());
+  }
+  run_end_ = number + static_cast<int64_t>(run.size());
+  return true;
+}
+
+bool DbfFile::write_run(Page& page) {
+  // Appends leave long runs of changed pages; they go out together.
+  std::vector<Page*> run = {&page};
+  for (int64_t n = page.number - 1; n >= 0 && static_cast<int64_t>(run.size()) < kRunPages; --n) {
+    Page* p = cached(n);
+    if (p == nullptr || !p->dirty) break;
+    run.insert(run.begin(), p);
+  }
+  for (int64_t n = page.number + 1; static_cast<int64_t>(run.size()) < 2 * kRunPages; ++n) {
+    if (run.back()->records < per_page_) break;
+    Page* p = cached(n);
+    if (p == nullptr || !p->dirty) break;
+    run.push_back(p);
+  }
+  return write_pages(run);
+}
+
+bool DbfFile::write_pages(const std::vector<Page*>& run) {
+  run_.clear();
+  for (Page* p : run) {
+    run_.insert(run_.end(), p->bytes.begin(), p->bytes.begin() + p->records * record_length_);
+    p->dirty = false;
+  }
+  if (run_.empty()) return true;
+  const int64_t offset = header_length_ + run.front()->number * per_page_ * record_length_;
+  if (!write_all(run_.data(), run_.size(), offset)) {
+    for (Page* p : run) p->dirty = true;
+    return false;
+  }
+  file_size_ = std::max<int64_t>(file_size_, offset + static_cast<int64_t>(run_.size()));
+  return true;
+}
+
+const char* DbfFile::read(int64_t recno) {
+  if (recno < 1 || recno > count_) return nullptr;
+  Page* p = page((recno - 1) / per_page_);
+  if (p == nullptr) return nullptr;
+  return p->bytes.data() + ((recno - 1) % per_page_) * record_length_;
+}
+
+char* DbfFile::modify(int64_t recno) {
+  if (recno < 1 || recno > count_) return nullptr;
+  Page* p = page((recno - 1) / per_page_);
+  if (p == nullptr) return nullptr;
+  p->dirty = true;
+  changed_ = true;
+  return p->bytes.data() + ((recno - 1) % per_page_) * record_length_;
+}
+
+char* DbfFile::append() {
+  const int64_t recno = count_ + 1;
+  if (recno > 0xFFFFFFFFLL) {
+    errors_.set(ErrorCode::kWriteFailed, "cannot append to " + name_ + ": the table is full");
+    return nullptr;
+  }
+  Page* p = page((recno - 1) / per_page_);
+  if (p == nullptr) return nullptr;
+  const int64_t slot = (recno - 1) % per_page_;
+  p->records = slot + 1;
+  p->dirty = true;
+  count_ = recno;
+  changed_ = true;
+  return p->bytes.data() + slot * record_length_;
+}
+
+bool DbfFile::truncate(int64_t count) {
+  if (count >= count_) return true;
+  bool ok = true;
+  for (Page& p : pages_) {
+    if (p.number < 0) continue;
+    const int64_t first = p.number * per_page_ + 1;
+    if (first <= count) {
+      p.records = std::min<int64_t>(p.records, count - first + 1);
+      if (p.dirty && !write_pages({&p})) ok = false;
+    }
+    p.number = -1;
+    p.dirty = false;
+    p.referenced = false;
+  }
+  slot_of_page_.clear();
+  last_ = nullptr;
+  count_ = count;
+  changed_ = true;
+  const int64_t size = header_length_ + count_ * record_length_;
+  if (::ftruncate(fd_, size) != 0) {
+    errors_.set(ErrorCode::kWriteFailed, "cannot shorten " + name_ + ": " + system_error());
+    return false;
+  }
+  file_size_ = size;
+  return ok;
+}
+
+bool DbfFile::flush() {
+  if (!changed_) return true;
+  // Changed pages go out in file order, consecutive ones in one write.
+  std::vector<Page*> dirty;
+  for (Page& p : pages_) {
+    if (p.number >= 0 && p.dirty) dirty.push_back(&p);
+  }
+  std::sort(dirty.begin(), dirty.end(), [](const Page* a, const Page* b) { return a->number < b->number; });
+  bool ok = true;
+  std::vector<Page*> run;
+  for (size_t i = 0; i < dirty.size(); ++i) {
+    run.push_back(dirty[i]);
+    const bool joins = i + 1 < dirty.size() && dirty[i + 1]->number == dirty[i]->number + 1 &&
+                       dirty[i]->records == per_page_ && static_cast<int64_t>(run.size()) < 4 * kRunPages;
+    if (!joins) {
+      ok = write_pages(run) && ok;
+      run.clear();
+    }
+  }
+  ok = write_header() && ok;
+  // Bytes past the last record (an end-of-file mark of another writer, or
+  // records dropped by pack) do not belong to the table any more.
+  const int64_t size = header_length_ + count_ * record_length_;
+  if (ok && file_size_ > size) {
+    if (::ftruncate(fd_, size) != 0) {
+      errors_.set(ErrorCode::kWriteFailed, "cannot shorten " + name_ + ": " + system_error());
+      ok = false;
+    } else {
+      file_size_ = size;
+    }
+  }
+  if (ok) changed_ = false;
+  return ok;
+}
+
+}  // namespace tesmur

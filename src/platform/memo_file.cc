@@ -1,0 +1,224 @@
+// dBASE III memo file (.dbt) layout.
+//
+// The file is a run of 512-byte blocks, numbered from 0.
+// Block 0, the header:
+//   offset size
+//        0    4  next free block, little-endian: where the next new memo goes
+//        4   12  zero
+//       16    1  0x03 (dBASE III)
+//       17  495  zero
+// A memo starts at the beginning of a block and runs over as many blocks as
+// it needs: its text, then the end mark 0x1A 0x1A, then zeros up to the end
+// of its last block; so it takes ceil((length + 2) / 512) blocks. (With a
+// single 0x1A some readers take the padding for part of the memo.) Readers
+// stop at the first 0x1A, so the end mark of other writers, a single 0x1A,
+// reads as well; a memo without any end mark stops at the end of the file.
+// The record's memo field holds the first block's number right-aligned in 10
+// characters, blank when the record has no memo.
+// A rewritten memo that still fits the blocks of its old text stays there;
+// a longer one goes to fresh blocks at the end, and the old blocks stay
+// unused until the table is packed (pack writes a new, compact file).
+// Before the first new memo goes to the end of a file whose last memo runs to
+// the end of the file without an end mark, the end mark is added there, so
+// that the old memo does not run on into the new one.
+
+#include "platform/memo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tesmur {
+namespace {
+
+constexpr char kEndMark = 0x1A;
+constexpr size_t kReadStep = 8 * MemoFile::kBlockSize;
+
+std::string system_error() { return std::strerror(errno); }
+
+// Reads up to n bytes; returns the count read, or -1 on failure.
+ssize_t read_some(int fd, char* bytes, size_t n, int64_t offset) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd, bytes + done, n - done, offset + static_cast<int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, const std::string& name, FileErrors& errors,
+                                         bool* missing) {
+  *missing = false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      *missing = true;
+    } else {
+      errors.set(ErrorCode::kCannotOpen, "cannot open memo file " + name + ": " + system_error());
+    }
+    return nullptr;
+  }
+  std::unique_ptr<MemoFile> file(new MemoFile(fd, name));
+  struct stat st{};
+  unsigned char header[4];
+  if (::fstat(fd, &st) != 0 || read_some(fd, reinterpret_cast<char*>(header), 4, 0) != 4) {
+    errors.set(ErrorCode::kCorruptTable, "memo file " + name + " is damaged: too short for its header");
+    return nullptr;
+  }
+  file->file_size_ = st.st_size;
+  const uint32_t next = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+                        static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
+  // A next free block short of the end would let new memos overwrite old ones.
+  const int64_t blocks_in_file = (st.st_size + kBlockSize - 1) / kBlockSize;
+  file->next_free_ = static_cast<uint32_t>(std::max<int64_t>({1, next, blocks_in_file}));
+  return file;
+}
+
+std::unique_ptr<MemoFile> MemoFile::create(const std::string& path, const std::string& name, FileErrors& errors) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    errors.set(ErrorCode::kCannotCreate, "cannot create memo file " + name + ": " + system_error());
+    return nullptr;
+  }
+  std::unique_ptr<MemoFile> file(new MemoFile(fd, name));
+  file->next_free_ = 1;
+  file->changed_ = true;
+  if (!file->flush()) {
+    FileError error = file->errors_.take();
+    errors.set(error.code, std::move(error.text));
+    return nullptr;
+  }
+  return file;
+}
+
+MemoFile::~MemoFile() {
+  if (fd_ >= 0) {
+    flush();
+    ::close(fd_);
+  }
+}
+
+bool MemoFile::write_all(const char* bytes, size_t n, int64_t offset) {
+  const int64_t end = offset + static_cast<int64_t>(n);
+  while (n > 0) {
+    ssize_t put = ::pwrite(fd_, bytes, n, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      errors_.set(ErrorCode::kWriteFailed, "cannot write memo file " + name_ + ": " +
+                                               (put == 0 ? std::string("nothing written") : system_error()));
+      return false;
+    }
+    bytes += put;
+    n -= static_cast<size_t>(put);
+    offset += put;
+  }
+  file_size_ = std::max(file_size_, end);
+  return true;
+}
+
+bool MemoFile::read(uint32_t block, std::string* text) {
+  text->clear();
+  int64_t offset = static_cast<int64_t>(block) * kBlockSize;
+  if (block == 0 || offset >= file_size_) {
+    errors_.set(ErrorCode::kCorruptTable, "memo file " + name_ + " is damaged: memo block " + std::to_string(block) +
+                                              " lies outside the file");
+    return false;
+  }
+  std::vector<char> buffer(kReadStep);
+  while (offset < file_size_) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(kReadStep, file_size_ - offset));
+    ssize_t got = read_some(fd_, buffer.data(), want, offset);
+    if (got < 0) {
+      errors_.set(ErrorCode::kReadFailed, "cannot read memo file " + name_ + ": " + system_error());
+      return false;
+    }
+    if (got == 0) break;
+    const char* end = static_cast<const char*>(std::memchr(buffer.data(), kEndMark, static_cast<size_t>(got)));
+    if (end != nullptr) {
+      text->append(buffer.data(), static_cast<size_t>(end - buffer.data()));
+      return true;
+    }
+    text->append(buffer.data(), static_cast<size_t>(got));
+    offset += got;
+  }
+  return true;
+}
+
+int64_t MemoFile::blocks_taken(uint32_t block) {
+  std::string text;
+  if (!read(block, &text)) return 0;
+  // Our memos end with two end marks; others with one.
+  size_t taken = text.size() + 1;
+  const int64_t second = static_cast<int64_t>(block) * kBlockSize + static_cast<int64_t>(taken);
+  char next = 0;
+  if (second < file_size_ && read_some(fd_, &next, 1, second) == 1 && next == kEndMark) ++taken;
+  return static_cast<int64_t>((taken + kBlockSize - 1) / kBlockSize);
+}
+
+bool MemoFile::close_tail() {
+  if (tail_checked_) return true;
+  tail_checked_ = true;
+  if (file_size_ <= kBlockSize) return true;
+  char last = 0;
+  if (read_some(fd_, &last, 1, file_size_ - 1) != 1) {
+    errors_.set(ErrorCode::kReadFailed, "cannot read memo file " + name_ + ": " + system_error());
+    return false;
+  }
+  // Our memos end with their end mark and zero padding; a last memo of
+  // another writer may stop at the end of the file without any.
+  if (last == kEndMark || last == '\0') return true;
+  const char marks[2] = {kEndMark, kEndMark};
+  if (!write_all(marks, 2, file_size_)) return false;
+  next_free_ = static_cast<uint32_t>(std::max<int64_t>(next_free_, (file_size_ + kBlockSize - 1) / kBlockSize));
+  return true;
+}
+
+uint32_t MemoFile::write(uint32_t old_block, std::string_view text) {
+  const int64_t needed = memo_blocks(text.size());
+  uint32_t block = 0;
+  if (old_block != 0 && old_block < next_free_) {
+    const bool failed_before = errors_.failed();
+    const int64_t taken = blocks_taken(old_block);
+    if (!failed_before && errors_.failed()) errors_.take();  // an unreadable old memo is simply replaced
+    if (taken >= needed) block = old_block;
+  }
+  if (block == 0) {
+    if (!close_tail()) return 0;
+    if (static_cast<int64_t>(next_free_) + needed > 0xFFFFFFFFLL) {
+      errors_.set(ErrorCode::kWriteFailed, "memo file " + name_ + " is full");
+      return 0;
+    }
+    block = next_free_;
+    next_free_ += static_cast<uint32_t>(needed);
+    changed_ = true;
+  }
+  std::string bytes(static_cast<size_t>(needed * kBlockSize), '\0');
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
+  bytes[text.size()] = kEndMark;
+  bytes[text.size() + 1] = kEndMark;
+  if (!write_all(bytes.data(), bytes.size(), static_cast<int64_t>(block) * kBlockSize)) return 0;
+  return block;
+}
+
+bool MemoFile::flush() {
+  if (!changed_) return true;
+  unsigned char header[kBlockSize] = {};
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<unsigned char>(next_free_ >> (8 * i));
+  header[16] = 0x03;
+  if (!write_all(reinterpret_cast<const char*>(header), kBlockSize, 0)) return false;
+  changed_ = false;
+  return true;
+}
+
+}  // namespace tesmur

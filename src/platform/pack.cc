@@ -1,0 +1,114 @@
+// Pack: drops the marked records in place, closing the gaps in one pass, and
+// writes the memos of the records kept into a new, compact memo file.
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/alert.h"
+#include "platform/engine.h"
+#include "platform/table.h"
+#include "platform/table_index.h"
+#include "platform/text.h"
+
+namespace tesmur {
+namespace {
+
+uint32_t block_in(const char* field) {
+  uint32_t block = 0;
+  for (int i = 0; i < 10; ++i) {
+    const char c = field[i];
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    block = block * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return block;
+}
+
+}  // namespace
+
+void WorkArea::pack() {
+  if (!require_table("pack")) return;
+  Table& t = *table_;
+  const std::string where = "pack " + t.name();
+  DbfFile& dbf = t.dbf();
+  const std::vector<FieldDef>& fields = dbf.fields();
+  const size_t length = static_cast<size_t>(dbf.record_length());
+
+  // The new memo file is written beside the old one and then takes its name.
+  MemoFile* old_memo = t.memo();
+  std::unique_ptr<MemoFile> new_memo;
+  std::string new_memo_path;
+  if (old_memo != nullptr) {
+    new_memo_path = path_key(memo_name(t.name())) + ".pack";
+    FileErrors errors;
+    new_memo = MemoFile::create(new_memo_path, old_memo->name(), errors);
+    if (!new_memo) {
+      raise_file_error(where, errors);
+      return;
+    }
+  }
+
+  std::vector<char> record(length);
+  std::string memo;
+  int64_t kept = 0;
+  bool ok = true;
+  const int64_t count = dbf.count();
+  for (int64_t r = 1; r <= count && ok; ++r) {
+    const char* bytes = dbf.read(r);
+    if (bytes == nullptr) {
+      ok = false;
+      break;
+    }
+    if (bytes[0] == '*') continue;
+    ++kept;
+    if (kept == r && !new_memo) continue;  // nothing to move yet
+    std::memcpy(record.data(), bytes, length);
+    if (new_memo) {
+      for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].type != 'M') continue;
+        char* field = record.data() + dbf.offset(static_cast<int>(f));
+        const uint32_t block = block_in(field);
+        if (block == 0) continue;
+        std::string at(10, ' ');
+        if (old_memo->read(block, &memo) && !memo.empty()) {
+          const uint32_t moved = new_memo->write(0, memo);
+          if (moved == 0) ok = false;
+          at = text::right(moved, 10);
+        }
+        old_memo->errors().take();  // an unreadable memo is dropped
+        std::memcpy(field, at.data(), 10);
+      }
+    }
+    char* stored = dbf.modify(kept);
+    if (stored == nullptr) {
+      ok = false;
+      break;
+    }
+    std::memcpy(stored, record.data(), length);
+  }
+  if (ok) ok = dbf.truncate(kept) && dbf.flush();
+  if (new_memo) {
+    if (ok && new_memo->flush() && std::rename(new_memo_path.c_str(), path_key(memo_name(t.name())).c_str()) == 0) {
+      t.files().memo = std::move(new_memo);
+    } else {
+      if (!new_memo->errors().failed()) new_memo->errors().set(ErrorCode::kWriteFailed, "cannot replace " + old_memo->name());
+      raise_file_error(where, new_memo->errors());
+      new_memo.reset();
+      std::remove(new_memo_path.c_str());
+    }
+  }
+  check_files(where);
+  if (!table_) return;
+  if (index_) {
+    if (index_->build(table_->dbf())) {
+      FileErrors errors;
+      index_->save(errors);
+      raise_file_error(where, errors);
+    } else {
+      check_files(where);
+    }
+  }
+  if (table_) top();
+}
+
+}  // namespace tesmur

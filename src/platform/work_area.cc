@@ -1,0 +1,509 @@
+// A work area: opening and closing its table, movement in the active order,
+// and reading and writing the fields of the current record.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/alert.h"
+#include "platform/engine.h"
+#include "platform/field_value.h"
+#include "platform/table.h"
+#include "platform/table_index.h"
+#include "platform/text.h"
+
+namespace tesmur {
+namespace {
+
+bool is_io(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kCannotCreate:
+    case ErrorCode::kCannotOpen:
+    case ErrorCode::kWriteFailed:
+    case ErrorCode::kCorruptTable:
+    case ErrorCode::kReadFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t memo_block(std::string_view field) {
+  uint32_t block = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    block = block * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return block;
+}
+
+}  // namespace
+
+WorkArea::WorkArea(Alert& alert, const bool& unique_mode) : alert_(alert), unique_mode_(unique_mode) {}
+
+WorkArea::~WorkArea() {
+  try {
+    close();
+  } catch (...) {
+    // An abort while closing at the end of the run leaves nothing to do.
+  }
+}
+
+// ---- alerts ----
+
+void WorkArea::raise(int code, const std::string& where, const std::string& text, const std::string& place) {
+  AlertInfo info;
+  info.code = static_cast<ErrorCode>(code);
+  info.kind = is_io(info.code) ? ErrorKind::kIO : ErrorKind::kRunTime;
+  info.where = where;
+  info.text = text;
+  info.place = place;
+  alert_.raise(info);
+}
+
+bool WorkArea::require_table(const char* operation) {
+  if (table_) return true;
+  std::string where = operation;
+  if (number_ > 0) where += " in work area " + std::to_string(number_);
+  raise(static_cast<int>(ErrorCode::kNoDatabase), where, "No database opened", where);
+  return false;
+}
+
+void WorkArea::raise_file_error(const std::string& where, FileErrors& errors) {
+  if (!errors.failed()) return;
+  FileError error = errors.take();
+  raise(static_cast<int>(error.code), where, error.text, where);
+}
+
+bool WorkArea::check_files(const std::string& where) {
+  if (!table_) return true;
+  bool ok = true;
+  if (table_->dbf().errors().failed()) {
+    ok = false;
+    raise_file_error(where, table_->dbf().errors());
+  }
+  if (table_ && table_->memo() != nullptr && table_->memo()->errors().failed()) {
+    ok = false;
+    raise_file_error(where, table_->memo()->errors());
+  }
+  return ok;
+}
+
+// ---- the table ----
+
+void WorkArea::open(std::string_view name) {
+  close();
+  const std::string file = with_extension(name, ".dbf");
+  const std::string key = path_key(file);
+  std::shared_ptr<TableFiles> files = find_open_table(key);
+  if (!files) {
+    const std::string where = "open " + file;
+    FileErrors errors;
+    bool missing = false;
+    std::unique_ptr<DbfFile> dbf = DbfFile::open(key, file, errors, &missing);
+    if (missing) return;  // silent: the first operation on the area reports it
+    if (!dbf) {
+      raise_file_error(where, errors);
+      return;
+    }
+    files = std::make_shared<TableFiles>();
+    files->key = key;
+    files->dbf = std::move(dbf);
+    raise_file_error(where, errors);  // a truncated table opens with its whole records
+    if (files->dbf->has_memo()) {
+      const std::string memo = memo_name(file);
+      bool memo_missing = false;
+      files->memo = MemoFile::open(path_key(memo), memo, errors, &memo_missing);
+      if (memo_missing) errors.set(ErrorCode::kCorruptTable, "memo file " + memo + " of " + file + " is missing");
+      raise_file_error(where, errors);
+    }
+    register_open_table(files);
+  }
+  table_ = std::make_unique<Table>(std::move(files), file);
+  stand_on(1);
+}
+
+void WorkArea::close() {
+  std::vector<std::pair<std::string, FileError>> failures;
+  if (index_) {
+    FileErrors errors;
+    if (index_->dirty && table_ && !index_->save(errors)) failures.push_back({"close " + index_->name(), errors.take()});
+    index_.reset();
+  }
+  if (table_) {
+    const std::string where = "close " + table_->name();
+    DbfFile& dbf = table_->dbf();
+    if (!dbf.flush() || dbf.errors().failed()) failures.push_back({where, dbf.errors().take()});
+    MemoFile* memo = table_->memo();
+    if (memo != nullptr && (!memo->flush() || memo->errors().failed())) failures.push_back({where, memo->errors().take()});
+    table_.reset();
+  }
+  filter_ = nullptr;
+  found_ = false;
+  for (auto& [where, error] : failures) raise(static_cast<int>(error.code), where, error.text, where);
+}
+
+std::string WorkArea::table_name() const { return table_ ? table_->name() : std::string(); }
+
+const std::vector<FieldDef>& WorkArea::fields() const {
+  static const std::vector<FieldDef> kNone;
+  return table_ ? table_->dbf().fields() : kNone;
+}
+
+int WorkArea::field_index(std::string_view name) const {
+  if (!table_) return -1;
+  const std::string wanted = text::upper(text::trim(name));
+  const std::vector<FieldDef>& fields = table_->dbf().fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---- movement ----
+
+void WorkArea::stand_on(int64_t recno) {
+  Table& t = *table_;
+  const int64_t count = t.count();
+  for (Table::MemoCache& m : t.memos) m.recno = 0;
+  if (recno < 1 || recno > count) {
+    t.recno = count + 1;
+    t.record.clear();
+    return;
+  }
+  const char* bytes = t.dbf().read(recno);
+  if (bytes == nullptr) {
+    t.recno = count + 1;
+    t.record.clear();
+    check_files("read " + t.name());
+    return;
+  }
+  t.recno = recno;
+  t.record.assign(bytes, bytes + t.dbf().record_length());
+}
+
+void WorkArea::stand_on_cursor() {
+  const RecordIndex& order = index_->order();
+  if (order.at_end(index_->cursor)) {
+    stand_on(0);
+  } else {
+    stand_on(order.recno(index_->cursor));
+  }
+}
+
+void WorkArea::top() {
+  if (index_) {
+    index_->cursor = index_->order().first();
+    stand_on_cursor();
+  } else {
+    stand_on(1);
+  }
+  settle_forward();
+}
+
+bool WorkArea::step_forward() {
+  if (index_) {
+    RecordIndex& order = index_->order();
+    order.next(index_->cursor);
+    while (!order.at_end(index_->cursor) && !index_->traversed(index_->cursor)) order.next(index_->cursor);
+    stand_on_cursor();
+  } else {
+    stand_on(table_->recno + 1);
+  }
+  return !eof();
+}
+
+bool WorkArea::step_back() {
+  if (index_) {
+    const RecordIndex& order = index_->order();
+    RecordIndex::Cursor c = index_->cursor;
+    do {
+      if (!order.prev(c)) return false;
+    } while (!index_->traversed(c));
+    index_->cursor = c;
+    stand_on_cursor();
+    return true;
+  }
+  if (table_->recno <= 1 || table_->count() == 0) return false;
+  stand_on(std::min(table_->recno, table_->count() + 1) - 1);
+  return true;
+}
+
+bool WorkArea::visible() const { return !filter_ || filter_(*this); }
+
+void WorkArea::settle_forward() {
+  while (!eof() && !visible()) step_forward();
+}
+
+void WorkArea::go_top() {
+  if (!require_table("go top")) return;
+  top();
+}
+
+void WorkArea::go_to(int64_t recno) {
+  if (!require_table("go to")) return;
+  stand_on(recno);
+  if (!index_) return;
+  if (eof()) {
+    index_->cursor = index_->order().end();
+    return;
+  }
+  std::string key(static_cast<size_t>(index_->key_width()), ' ');
+  index_->make_key(table_->record.data(), key.data());
+  index_->cursor = index_->order().find(key.data(), static_cast<uint32_t>(recno));
+}
+
+void WorkArea::skip(int64_t count) {
+  if (!require_table("skip")) return;
+  if (count == 0) {
+    if (index_) {
+      stand_on_cursor();
+    } else {
+      stand_on(table_->recno);
+    }
+    return;
+  }
+  for (int64_t i = 0; i < count && !eof(); ++i) {
+    step_forward();
+    settle_forward();
+  }
+  for (int64_t i = 0; i > count; --i) {
+    bool moved = false;
+    while (step_back()) {
+      if (visible()) {
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) {  // before the first visible record: stay on it
+      top();
+      return;
+    }
+  }
+}
+
+bool WorkArea::eof() const { return !table_ || table_->recno > table_->count(); }
+int64_t WorkArea::reccount() const { return table_ ? table_->count() : 0; }
+int64_t WorkArea::recno() const { return table_ ? table_->recno : 0; }
+
+// ---- records ----
+
+bool WorkArea::append_record(const char* where) {
+  DbfFile& dbf = table_->dbf();
+  char* bytes = dbf.append();
+  if (bytes == nullptr) {
+    check_files(where);
+    return false;
+  }
+  std::memset(bytes, ' ', static_cast<size_t>(dbf.record_length()));
+  stand_on(dbf.count());
+  if (index_) {
+    std::string key(static_cast<size_t>(index_->key_width()), ' ');
+    index_->make_key(table_->record.data(), key.data());
+    index_->cursor = index_->order().insert(key.data(), static_cast<uint32_t>(table_->recno));
+    index_->dirty = true;
+  }
+  return true;
+}
+
+void WorkArea::append_blank() {
+  if (!require_table("append blank")) return;
+  append_record("append blank");
+}
+
+bool WorkArea::valid_field(int field, const char* where) {
+  if (field >= 0 && static_cast<size_t>(field) < table_->dbf().fields().size()) return true;
+  const std::string text = "no field number " + std::to_string(field + 1) + " in " + table_->name();
+  raise(static_cast<int>(ErrorCode::kFieldNotFound), where, text, std::string(where) + ", " + table_->name());
+  return false;
+}
+
+void WorkArea::report_store(int result, int field, const char* where) {
+  if (static_cast<StoreResult>(result) == StoreResult::kStored) return;
+  const std::string at = "field " + table_->dbf().fields()[static_cast<size_t>(field)].name + " of " + table_->name();
+  raise(static_cast<int>(ErrorCode::kValueTooWide), where,
+        "value too wide for " + at + ", record " + std::to_string(table_->recno), std::string(where) + ", " + at);
+}
+
+void WorkArea::put_bytes(int field, const char* bytes) {
+  Table& t = *table_;
+  DbfFile& dbf = t.dbf();
+  const size_t offset = static_cast<size_t>(dbf.offset(field));
+  const size_t width = static_cast<size_t>(dbf.fields()[static_cast<size_t>(field)].width);
+  char* record = t.record.data();
+  if (index_ && index_->uses_field(field)) {
+    // The record moves to the place of its new key; a later skip goes on
+    // from there.
+    const size_t w = static_cast<size_t>(index_->key_width());
+    std::string before(w, ' '), after(w, ' ');
+    index_->make_key(record, before.data());
+    std::memcpy(record + offset, bytes, width);
+    index_->make_key(record, after.data());
+    if (before != after) {
+      RecordIndex& order = index_->order();
+      order.erase(before.data(), static_cast<uint32_t>(t.recno));
+      index_->cursor = order.insert(after.data(), static_cast<uint32_t>(t.recno));
+      index_->dirty = true;
+    }
+  } else {
+    std::memcpy(record + offset, bytes, width);
+  }
+  char* stored = dbf.modify(t.recno);
+  if (stored == nullptr) {
+    check_files("write " + t.name());
+    return;
+  }
+  std::memcpy(stored + offset, record + offset, width);
+}
+
+void WorkArea::put_text(int field, std::string_view text, const char* where) {
+  if (!require_table(where) || !valid_field(field, where) || eof()) return;
+  const FieldDef& def = table_->dbf().fields()[static_cast<size_t>(field)];
+  if (def.type == 'M') {
+    put_memo(field, text, where);
+    return;
+  }
+  std::string bytes(static_cast<size_t>(def.width), ' ');
+  const StoreResult result = store_text(def, text, bytes.data());
+  report_store(static_cast<int>(result), field, where);
+  if (table_ && !eof()) put_bytes(field, bytes.data());
+}
+
+void WorkArea::put_memo(int field, std::string_view text, const char* where) {
+  Table& t = *table_;
+  MemoFile* memo = t.memo();
+  if (memo == nullptr) {
+    const std::string name = memo_name(t.name());
+    raise(static_cast<int>(ErrorCode::kCannotOpen), where, "memo file " + name + " of " + t.name() + " is missing",
+          std::string(where) + ", " + name);
+    return;
+  }
+  const size_t offset = static_cast<size_t>(t.dbf().offset(field));
+  const uint32_t old_block = memo_block(std::string_view(t.record.data() + offset, 10));
+  std::string bytes(10, ' ');
+  if (!text.empty()) {
+    const uint32_t block = memo->write(old_block, text);
+    if (block == 0) {
+      raise_file_error(where, memo->errors());
+      return;
+    }
+    bytes = text::right(block, 10);
+  }
+  put_bytes(field, bytes.data());
+  t.memos[static_cast<size_t>(field)] = {t.recno, std::string(text)};
+}
+
+void WorkArea::put(int field, std::string_view text) { put_text(field, text, "field put"); }
+
+void WorkArea::put(std::string_view field, std::string_view text) {
+  if (!require_table("field put")) return;
+  const int i = field_index(field);
+  if (i < 0) {
+    get(field);  // raises "field not found"
+    return;
+  }
+  put_text(i, text, "field put");
+}
+
+void WorkArea::put_number(int field, double value) {
+  const char* where = "field put";
+  if (!require_table(where) || !valid_field(field, where) || eof()) return;
+  const FieldDef& def = table_->dbf().fields()[static_cast<size_t>(field)];
+  if (def.type != 'N') {
+    put_text(field, number_as_text(value), where);
+    return;
+  }
+  std::string bytes(static_cast<size_t>(def.width), ' ');
+  const StoreResult result = store_number(def, value, bytes.data());
+  report_store(static_cast<int>(result), field, where);
+  if (table_ && !eof()) put_bytes(field, bytes.data());
+}
+
+void WorkArea::put_number(std::string_view field, double value) {
+  if (!require_table("field put")) return;
+  const int i = field_index(field);
+  if (i < 0) {
+    get(field);
+    return;
+  }
+  put_number(i, value);
+}
+
+std::string_view WorkArea::memo_text(int field) const {
+  Table& t = *table_;
+  Table::MemoCache& cache = t.memos[static_cast<size_t>(field)];
+  if (cache.recno == t.recno) return cache.text;
+  cache.text.clear();
+  const size_t offset = static_cast<size_t>(t.dbf().offset(field));
+  const uint32_t block = memo_block(std::string_view(t.record.data() + offset, 10));
+  MemoFile* memo = t.memo();
+  if (block != 0 && memo != nullptr && !memo->read(block, &cache.text)) {
+    FileError error = memo->errors().take();
+    const std::string where = "memo of record " + std::to_string(t.recno) + " of " + t.name();
+    AlertInfo info;
+    info.kind = is_io(error.code) ? ErrorKind::kIO : ErrorKind::kRunTime;
+    info.code = error.code;
+    info.where = where;
+    info.text = error.text;
+    info.place = "memo of " + t.name();
+    alert_.raise(info);
+    cache.text.clear();
+  }
+  cache.recno = t.recno;
+  return cache.text;
+}
+
+std::string_view WorkArea::get(int field) const {
+  if (eof() || field < 0 || static_cast<size_t>(field) >= table_->dbf().fields().size()) return {};
+  const FieldDef& def = table_->dbf().fields()[static_cast<size_t>(field)];
+  if (def.type == 'M') return memo_text(field);
+  return std::string_view(table_->record.data() + table_->dbf().offset(field), static_cast<size_t>(def.width));
+}
+
+std::string WorkArea::get(std::string_view field) const {
+  if (!table_) return {};
+  const int i = field_index(field);
+  if (i < 0) {
+    AlertInfo info;
+    info.kind = ErrorKind::kRunTime;
+    info.code = ErrorCode::kFieldNotFound;
+    info.where = "field " + text::upper(field);
+    info.text = "field " + text::upper(field) + " not found in " + table_->name();
+    info.place = info.text;
+    alert_.raise(info);
+    return {};
+  }
+  return std::string(get(i));
+}
+
+double WorkArea::number(int field) const { return text::number_from_text(get(field)); }
+
+double WorkArea::number(std::string_view field) const { return text::number_from_text(get(field)); }
+
+std::string WorkArea::memo(std::string_view field) const { return get(field); }
+
+void WorkArea::replace_all(const std::function<void(WorkArea&)>& update) {
+  if (!require_table("replace")) return;
+  top();
+  while (table_ && !eof()) {
+    update(*this);
+    if (!table_) break;
+    step_forward();
+    settle_forward();
+  }
+}
+
+void WorkArea::delete_record() {
+  if (!require_table("delete") || eof()) return;
+  table_->record[0] = '*';
+  char* stored = table_->dbf().modify(table_->recno);
+  if (stored == nullptr) {
+    check_files("delete in " + table_->name());
+    return;
+  }
+  stored[0] = '*';
+}
+
+bool WorkArea::deleted() const { return !eof() && table_->record[0] == '*'; }
+
+}  // namespace tesmur

@@ -1,0 +1,227 @@
+// Memo fields: the block rules of the memo file, reuse and growth, pack, and
+// memo files of other writers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/engine.h"
+#include "table_fixture.h"
+
+namespace tesmur::test {
+namespace {
+
+const std::vector<FieldDef> kCore = {{"nr", 'C', 8, 0}, {"ab", 'M', 10, 0}};
+constexpr size_t kHeader = 32 + 2 * 32 + 1;
+constexpr size_t kRecord = 1 + 8 + 10;
+
+uint32_t next_free(const std::string& dbt) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(dbt[static_cast<size_t>(i)]);
+  return v;
+}
+
+class MemoTest : public TableTest {
+ protected:
+  void SetUp() override {
+    area.create("core", kCore);
+    for (int i = 1; i <= 3; ++i) {
+      area.append_blank();
+      area.put(0, "n" + std::to_string(i));
+    }
+  }
+  // The record's memo field as stored: the block number right-aligned in 10.
+  std::string raw_field(int64_t recno) {
+    area.close();
+    const std::string dbf = bytes_of("core.dbf");
+    area.open("core");
+    return dbf.substr(kHeader + static_cast<size_t>(recno - 1) * kRecord + 9, 10);
+  }
+  std::string dbt() {
+    area.close();
+    std::string bytes = bytes_of("core.dbt");
+    area.open("core");
+    return bytes;
+  }
+};
+
+TEST_F(MemoTest, MemoStartsABlockAndEndsWithTwoEndMarks) {
+  area.go_to(1);
+  area.put("ab", "hello");
+  EXPECT_EQ(area.get("ab"), "hello");
+  EXPECT_EQ(raw_field(1), "         1");
+  const std::string file = dbt();
+  ASSERT_EQ(file.size(), 2u * 512);
+  EXPECT_EQ(next_free(file), 2u);
+  EXPECT_EQ(file.substr(512, 7), "hello\x1A\x1A");
+  EXPECT_EQ(raw_field(2), "          ");  // no memo: blank
+  area.go_to(2);
+  EXPECT_EQ(area.get("ab"), "");
+}
+
+TEST_F(MemoTest, BlockCountIncludesTheEndMark) {
+  struct Case {
+    size_t length;
+    uint32_t blocks;
+  };
+  const Case cases[] = {{1, 1}, {510, 1}, {511, 2}, {1022, 2}, {1023, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    area.create("core", kCore);
+    area.append_blank();
+    area.put("ab", std::string(c.length, 'x'));
+    EXPECT_EQ(next_free(dbt()), 1 + c.blocks);
+  }
+}
+
+TEST_F(MemoTest, RewrittenMemoThatFitsStaysInPlace) {
+  area.go_to(1);
+  area.put("ab", std::string(600, 'a'));  // blocks 1-2
+  area.go_to(2);
+  area.put("ab", "second");  // block 3
+  area.go_to(1);
+  area.put("ab", std::string(1022, 'b'));  // still two blocks
+  EXPECT_EQ(raw_field(1), "         1");
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), std::string(1022, 'b'));
+  area.put("ab", "short");
+  EXPECT_EQ(raw_field(1), "         1");
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "short");
+  EXPECT_EQ(next_free(dbt()), 4u);
+}
+
+TEST_F(MemoTest, MemoOutgrowsBlocks) {
+  area.go_to(1);
+  area.put("ab", std::string(600, 'a'));  // blocks 1-2
+  area.go_to(2);
+  area.put("ab", "second");  // block 3
+  area.go_to(1);
+  area.put("ab", std::string(1100, 'c'));  // three blocks: moves to 4-6
+  EXPECT_EQ(raw_field(1), "         4");
+  const std::string file = dbt();
+  EXPECT_EQ(next_free(file), 7u);
+  EXPECT_EQ(file.substr(512, 3), "aaa");  // the old text stays until pack
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), std::string(1100, 'c'));
+  area.go_to(2);
+  EXPECT_EQ(area.get("ab"), "second");
+  EXPECT_EQ(alert.count, 0);
+}
+
+TEST_F(MemoTest, GrowingMemoKeepsItsLatestText) {
+  // An abstract stored again after every line.
+  area.go_to(3);
+  std::string text;
+  for (int line = 0; line < 40; ++line) {
+    text += std::string(210, static_cast<char>('a' + line % 26));
+    area.put("ab", text);
+  }
+  area.close();
+  area.open("core");
+  area.go_to(3);
+  EXPECT_EQ(area.memo("ab"), text);
+}
+
+TEST_F(MemoTest, PackWritesACompactMemoFile) {
+  area.go_to(1);
+  area.put("ab", std::string(600, 'a'));
+  area.put("ab", std::string(1100, 'b'));  // outgrown: blocks 1-2 left unused
+  area.go_to(2);
+  area.put("ab", "dropped");
+  area.delete_record();
+  area.go_to(3);
+  area.put("ab", "third");
+  area.pack();
+  EXPECT_EQ(area.reccount(), 2);
+  const std::string file = dbt();
+  EXPECT_EQ(file.size(), 512u * (1 + 3 + 1));
+  EXPECT_EQ(next_free(file), 5u);
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), std::string(1100, 'b'));
+  area.go_to(2);
+  EXPECT_EQ(area.get("nr"), "n3      ");
+  EXPECT_EQ(area.get("ab"), "third");
+}
+
+TEST_F(MemoTest, CopyWritesMemosIntoTheNewMemoFile) {
+  area.go_to(2);
+  area.put("ab", std::string(700, 'm'));
+  area.put("ab", std::string(2000, 'n'));
+  area.copy_to("copy");
+  WorkArea& out = db.select(2);
+  out.open("copy");
+  out.go_to(2);
+  EXPECT_EQ(out.get("ab"), std::string(2000, 'n'));
+  out.go_to(1);
+  EXPECT_EQ(out.get("ab"), "");
+  out.close();
+  EXPECT_EQ(bytes_of("copy.dbt").size(), 512u * (1 + 4));
+}
+
+TEST_F(MemoTest, MemoFilesOfOtherWritersRead) {
+  // A single end mark, and a last memo without any that stops at the end;
+  // block 0 still says block 1 is free.
+  std::string file(512, '\0');
+  file[0] = 1;
+  file += std::string("abc\x1A", 4) + std::string(508, ' ');
+  file += "tail without end mark";
+  area.close();
+  write_bytes("core.dbt", file);
+  std::string dbf = bytes_of("core.dbf");
+  dbf.replace(kHeader + 9, 10, "         1");
+  dbf.replace(kHeader + kRecord + 9, 10, "         2");
+  write_bytes("core.dbf", dbf);
+  area.open("core");
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "abc");
+  area.go_to(2);
+  EXPECT_EQ(area.get("ab"), "tail without end mark");
+  // New memos go after the last block of the file.
+  area.go_to(3);
+  area.put("ab", "new");
+  EXPECT_EQ(raw_field(3), "         3");
+  // A rewrite that fits the one block of "abc" stays there.
+  area.go_to(1);
+  area.put("ab", "abcd");
+  EXPECT_EQ(raw_field(1), "         1");
+  area.go_to(2);
+  EXPECT_EQ(area.get("ab"), "tail without end mark");
+  EXPECT_EQ(alert.count, 0);
+}
+
+TEST_F(MemoTest, DamagedMemoReferencesAreReported) {
+  area.close();
+  std::string dbf = bytes_of("core.dbf");
+  dbf.replace(kHeader + 9, 10, "        99");
+  write_bytes("core.dbf", dbf);
+  area.open("core");
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "");
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
+  EXPECT_NE(alert.last.text.find("core.dbt"), std::string::npos);
+}
+
+TEST_F(MemoTest, MissingMemoFileIsReported) {
+  area.close();
+  std::filesystem::remove("core.dbt");
+  area.open("core");
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
+  EXPECT_NE(alert.last.text.find("core.dbt"), std::string::npos);
+  EXPECT_EQ(area.reccount(), 3);
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "");
+}
+
+TEST_F(MemoTest, EmptyTextLeavesNoMemo) {
+  area.go_to(1);
+  area.put("ab", "text");
+  area.put("ab", "");
+  EXPECT_EQ(area.get("ab"), "");
+  EXPECT_EQ(raw_field(1), "          ");
+}
+
+}  // namespace
+}  // namespace tesmur::test
