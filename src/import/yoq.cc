@@ -43,8 +43,9 @@ bool find_export(Runtime& rt) {
   for (;;) {
     rt.console.say(10, 10, " There is no file data.txt");
     answer = rt.console.question(11, 10, " Retry? (Y/N) ", answer);
-    if (answer == 'n' || answer == 'N' || rt.console.input_ended()) return false;
+    if (answer == 'n' || answer == 'N') return false;
     if (files::exists("data.txt")) return true;
+    if (rt.console.input_ended()) return false;
   }
 }
 

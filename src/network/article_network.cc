@@ -25,13 +25,15 @@ bool find_record(WorkArea& core, int core_pmid, std::string_view pmid) {
 }
 
 void write_article_vertices(Runtime& rt, WorkArea& ti, WorkArea& core) {
+  ti.go_top();
+  if (ti.eof()) return;  // the fields are needed from the first article on
   int pmid = need_field(ti, "pmid");
   int own_label = need_field(ti, "cr");
   int tc = need_field(ti, "tc");
   int core_pmid = core.field_index("pmid");
   int core_label = core.field_index("cr");
   int core_tc = core.field_index("tc");
-  for (ti.go_top(); !ti.eof(); ti.skip()) {
+  for (; !ti.eof(); ti.skip()) {
     std::string vpmid(text::trim_right(ti.get(pmid)));
     std::string label;
     double times_cited = 0;
@@ -75,9 +77,10 @@ void write_article_network(Runtime& rt, int64_t term_count) {
   vrecno = mh1.field_index("vrecno");
   WorkArea& rows = rt.db.select(3);
   rows.open("mh.dbf");
-  int article_key = need_field(rows, "nr");
-  int row_term = need_field(rows, "mh");
-  for (rows.go_top(); !rows.eof(); rows.skip()) {
+  rows.go_top();
+  int article_key = rows.eof() ? -1 : need_field(rows, "nr");
+  int row_term = rows.eof() ? -1 : need_field(rows, "mh");
+  for (; !rows.eof(); rows.skip()) {
     std::string_view key = rows.get(article_key);
     std::string vrow(key.substr(std::min<size_t>(1, key.size())));
     // A term missing from mh1 can only come from a double quote inside a

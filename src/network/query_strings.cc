@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "network/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -16,7 +17,7 @@ namespace {
 void print_pmid_lines(Runtime& rt, WorkArea& table, const std::string& suffix,
                       const std::string& joiner) {
   if (table.eof()) return;  // a missing table reads as empty, without alert
-  int pmid = table.field_index("pmid");
+  int pmid = need_field(table, "pmid");
   std::optional<std::string> pending;
   for (; !table.eof(); table.skip()) {
     std::string_view value = text::trim_right(table.get(pmid));

@@ -11,9 +11,10 @@
 namespace tesmur::network {
 namespace {
 
+// Runs even without the field, so that a missing table raises its alert here.
 void remove_from_terms(WorkArea& mh, int field, char removed) {
-  if (field < 0) return;
   mh.replace_all([field, removed](WorkArea& row) {
+    if (field < 0) return;
     std::string_view term = row.get(field);
     if (term.find(removed) == std::string_view::npos) return;
     std::string cleaned(term);

@@ -177,9 +177,29 @@ void restore_and_die(int signal_number) {
   ::raise(signal_number);
 }
 
+struct termios raw_settings;
+
+// Ctrl-Z: the shell gets its settings back while the run is stopped, and the
+// run gets raw mode back when it continues.
+void suspend(int) {
+  int saved_errno = errno;
+  restore_settings();
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  action.sa_handler = suspend;
+  action.sa_flags = SA_NODEFER;
+  sigaction(SIGTSTP, &action, nullptr);
+  if (raw_fd >= 0) tcsetattr(raw_fd, TCSANOW, &raw_settings);
+  errno = saved_errno;
+}
+
 bool enter_raw_mode(int fd) {
   if (tcgetattr(fd, &saved_settings) != 0) return false;
-  struct termios raw = saved_settings;
+  struct termios& raw = raw_settings;
+  raw = saved_settings;
   // Keys arrive one byte at a time, unechoed, Enter as CR; Ctrl-C still
   // interrupts the run.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -196,6 +216,11 @@ bool enter_raw_mode(int fd) {
       sigemptyset(&action.sa_mask);
       sigaction(signal_number, &action, nullptr);
     }
+    struct sigaction action = {};
+    action.sa_handler = suspend;
+    action.sa_flags = SA_NODEFER;  // the stop must take effect inside the handler
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
   }
   raw_fd = fd;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {

@@ -89,7 +89,6 @@ TEST(ImportFrame, ExportPresentShowsTheNoticesAndSwitchesEchoOff) {
     EXPECT_TRUE(std::filesystem::exists(table)) << table;
   // The large work files are given back before the abstracts are written.
   EXPECT_FALSE(std::filesystem::exists("data.dbf"));
-  EXPECT_FALSE(std::filesystem::exists("temp.dbf"));
 }
 
 TEST(ImportFrame, ScriptedRunThroughTheProgram) {

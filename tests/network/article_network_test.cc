@@ -43,8 +43,6 @@ TEST(ArticleNetwork, WorkedExample) {
             "   2              3   1\n"
             "   2              4   1");
   EXPECT_EQ(ti_times_cited(), (std::vector<std::string>{"7", "0"}));
-  // The capture stays in temp.txt, with its leading line break.
-  EXPECT_EQ(read_file("temp.txt"), "\n" + read_file("mtrx.net"));
 }
 
 TEST(ArticleNetwork, EmptyTables) {

@@ -89,3 +89,35 @@ TEST(PubmedQuery, NoPresentPmid) {
 
 }  // namespace
 }  // namespace tesmur::test
+
+namespace tesmur::test {
+namespace {
+
+// Inputs the run does not test for itself surface as the alert, which a
+// scripted run answers with Abort: exit code 2 and the reason on stderr.
+TEST(MissingInput, RaisesTheAlertAtTheFirstOperation) {
+  struct Case {
+    const char* name;
+    bool with_mh;
+    bool ti_without_pmid;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"mh.dbf missing", false, false, "No database opened"},
+      {"ti.dbf without pmid", true, true, "PMID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.ti_without_pmid)
+      write_table("ti.dbf", {{"NR", 'C', 8, 0}, {"CR", 'C', 20, 0}}, {{"a1", "Label"}});
+    if (c.with_mh) write_mh({{"a1", "Mice"}});
+    write_core({});
+    RunResult run = run_tesmur("y");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace tesmur::test

@@ -2,6 +2,7 @@
 // independent dBASE writer, the network is read back by an independent
 // Pajek reader.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +24,8 @@ bool python_has(const std::string& module) {
 }
 
 std::string capture(const std::string& command) {
-  std::string out_file = (std::filesystem::temp_directory_path() / "tesmur-sample-out").string();
+  std::string out_file =
+      (std::filesystem::temp_directory_path() / ("tesmur-sample-out-" + std::to_string(getpid()))).string();
   int status = std::system((command + " >'" + out_file + "'").c_str());
   std::string out = read_file(out_file);
   std::filesystem::remove(out_file);
@@ -76,7 +78,8 @@ TEST(SampleData, MedlineTablesThroughTheTermTableAndNetwork) {
 
   // The labels are bytes of the PubMed tables (Windows-1252); the reader
   // wants UTF-8, so it gets a transcoded copy outside the working folder.
-  std::string copy = (std::filesystem::temp_directory_path() / "tesmur-sample-mtrx.net").string();
+  std::string copy =
+      (std::filesystem::temp_directory_path() / ("tesmur-sample-mtrx-" + std::to_string(getpid()) + ".net")).string();
   std::string counts = capture(std::string(kPython) +
                                " -c 'import igraph; open(\"" + copy +
                                "\", \"w\", encoding=\"utf-8\").write(open(\"mtrx.net\", encoding=\"cp1252\").read()); "

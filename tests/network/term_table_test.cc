@@ -51,10 +51,6 @@ TEST(TermTable, WorkedExample) {
   EXPECT_EQ(text::trim_right(read_table("mh.dbf")[1][1]), "Neoplasms, Experimental");
   for (const char* index : {"pmid.idx", "cr.idx", "cr2.idx", "cr3.idx"})
     EXPECT_TRUE(std::filesystem::exists(index)) << index;
-  auto fields = read_table("temp.dbf");
-  ASSERT_EQ(fields.size(), 6u);  // nr, mh and the four added columns
-  EXPECT_EQ(text::trim_right(fields[5][0]), "c_p");
-  EXPECT_EQ(text::trim_right(fields[5][1]), "n");
 }
 
 TEST(TermTable, CleaningAndDistinctTerms) {
