@@ -82,11 +82,21 @@ void run_steps() {
   tesmur::Console console(keys, nullptr);
   tesmur::CountingAlert alert;
   tesmur::Runtime rt(console, alert);
+  auto lap = Clock::now();
+  auto report = [&lap](const char* step) {
+    auto now = Clock::now();
+    std::fprintf(stderr, "  %-22s %.2f s\n", step, std::chrono::duration<double>(now - lap).count());
+    lap = now;
+  };
   tesmur::network::write_wos_query(rt);
+  report("string.wos");
   int64_t terms = tesmur::network::build_term_table(rt);
+  report("term table");
   tesmur::network::write_article_network(rt, terms);
+  report("mtrx.net");
   tesmur::network::write_pubmed_query(rt);
   rt.clear_all();
+  report("string.pubmed");
   std::exit(alert.count == 0 ? 0 : 3);
 }
 

@@ -3,7 +3,7 @@
 # bundled demo folder; prints where the results are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESMUR_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 4)" --target tesmur
 run=$(mktemp -d "${TMPDIR:-/tmp}/tesmur-demo.XXXXXX")
 cp demo/data.txt demo/ti.dbf demo/ti.dbt demo/mh.dbf "$run"/

@@ -78,15 +78,15 @@ int64_t build_term_table(Runtime& rt) {
   mh1.index_on({{"mh"}}, "cr2.idx");
 
   // Frequencies: the rows of one term lie together in cr3's order, so each
-  // distinct term forms one run, marked rows included.
+  // distinct term forms one run, marked rows included. The index key is the
+  // full-width term, so the walk reads it from the index, not the rows.
   rt.db.select(3);
   rows.index_on({{"mh"}}, "cr3.idx");
-  int row_term = rows.field_index("mh");
   int freq = mh1.field_index("freq");
   while (!rows.eof()) {
-    std::string term(rows.get(row_term));
+    std::string term(rows.key());
     int64_t run = 0;
-    while (!rows.eof() && rows.get(row_term) == term) {
+    while (!rows.eof() && rows.key() == term) {
       rows.skip();
       ++run;
     }

@@ -27,7 +27,7 @@ void WorkArea::copy_to(std::string_view to) {
   for (top(); table_ && !eof(); step_forward(), settle_forward()) {
     char* record = out.append();
     if (record == nullptr) break;
-    std::memcpy(record, table_->record.data(), length);
+    std::memcpy(record, current_record(), length);
     if (target->memo == nullptr) continue;
     for (size_t f = 0; f < fields.size(); ++f) {
       if (fields[f].type != 'M') continue;

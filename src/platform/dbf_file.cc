@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -291,7 +292,7 @@ DbfFile::Page* DbfFile::free_slot() {
   for (;;) {
     Page& p = pages_[hand_];
     hand_ = (hand_ + 1) % pages_.size();
-    if (p.pinned) continue;
+    if (p.loading || p.pins > 0) continue;
     if (p.referenced && p.number >= 0) {
       p.referenced = false;
       continue;
@@ -319,7 +320,7 @@ bool DbfFile::load(Page* first, int64_t number) {
     }
   }
   first->number = number;
-  first->pinned = true;  // keeps the clock away while more slots are found
+  first->loading = true;  // keeps the clock away while more slots are found
   for (size_t i = 1; i < run.size(); ++i) {
     Page* p = free_slot();
     if (p == nullptr) {
@@ -327,11 +328,11 @@ bool DbfFile::load(Page* first, int64_t number) {
       break;
     }
     p->number = number + static_cast<int64_t>(i);
-    p->pinned = true;
+    p->loading = true;
     run[i] = p;
   }
   for (Page* p : run) {
-    p->pinned = false;
+    p->loading = false;
     p->referenced = true;
   }
   int64_t records = 0;
@@ -377,19 +378,60 @@ bool DbfFile::write_run(Page& page) {
 }
 
 bool DbfFile::write_pages(const std::vector<Page*>& run) {
-  run_.clear();
+  // One gathering write from the pages themselves.
+  std::vector<iovec> parts;
+  size_t total = 0;
   for (Page* p : run) {
-    run_.insert(run_.end(), p->bytes.begin(), p->bytes.begin() + p->records * record_length_);
+    const size_t n = static_cast<size_t>(p->records * record_length_);
+    if (n > 0) parts.push_back({p->bytes.data(), n});
+    total += n;
     p->dirty = false;
   }
-  if (run_.empty()) return true;
+  if (total == 0) return true;
   const int64_t offset = header_length_ + run.front()->number * per_page_ * record_length_;
-  if (!write_all(run_.data(), run_.size(), offset)) {
+  ssize_t put;
+  do {
+    put = ::pwritev(fd_, parts.data(), static_cast<int>(parts.size()), offset);
+  } while (put < 0 && errno == EINTR);
+  bool ok = put == static_cast<ssize_t>(total);
+  if (!ok && put >= 0) {
+    // A short write: the rest goes out byte-exact from a copy.
+    run_.clear();
+    for (const iovec& part : parts) run_.insert(run_.end(), static_cast<char*>(part.iov_base),
+                                                static_cast<char*>(part.iov_base) + part.iov_len);
+    ok = write_all(run_.data() + put, total - static_cast<size_t>(put), offset + put);
+  } else if (!ok) {
+    errors_.set(ErrorCode::kWriteFailed, "cannot write " + name_ + ": " + system_error());
+  }
+  if (!ok) {
     for (Page* p : run) p->dirty = true;
     return false;
   }
-  file_size_ = std::max<int64_t>(file_size_, offset + static_cast<int64_t>(run_.size()));
+  file_size_ = std::max<int64_t>(file_size_, offset + static_cast<int64_t>(total));
   return true;
+}
+
+bool DbfFile::pin(int64_t recno, Pin* pin) {
+  unpin(pin);
+  if (recno < 1 || recno > count_) return false;
+  Page* p = page((recno - 1) / per_page_);
+  if (p == nullptr) return false;
+  ++p->pins;
+  pin->page = p;
+  pin->bytes = p->bytes.data() + ((recno - 1) % per_page_) * record_length_;
+  return true;
+}
+
+void DbfFile::unpin(Pin* pin) {
+  if (pin->page != nullptr) --pin->page->pins;
+  pin->page = nullptr;
+  pin->bytes = nullptr;
+}
+
+void DbfFile::changed(const Pin& pin) {
+  if (pin.page == nullptr) return;
+  pin.page->dirty = true;
+  changed_ = true;
 }
 
 const char* DbfFile::read(int64_t recno) {

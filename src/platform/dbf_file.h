@@ -16,6 +16,16 @@ namespace tesmur {
 
 class DbfFile {
  public:
+  struct Page {
+    int64_t number = -1;  // page p holds records p*per_page+1 ...
+    int64_t records = 0;  // records of this page that exist
+    bool dirty = false;
+    bool referenced = false;  // second chance for the clock eviction
+    bool loading = false;     // being loaded: not to be evicted
+    int pins = 0;             // work areas standing on one of its records
+    std::vector<char> bytes;
+  };
+
   // Opens the table at `path` (`name` is what messages call it). Returns null
   // with `*missing` set when no such file exists, and null with an error in
   // `errors` when its header is damaged. A file shorter than its header's
@@ -37,6 +47,17 @@ class DbfFile {
   int64_t count() const { return count_; }
   bool has_memo() const { return has_memo_; }
 
+  // A record held in the cache while a work area stands on it: its bytes
+  // stay in place until it is released, and changes made to them go back to
+  // the file with its page.
+  struct Pin {
+    Page* page = nullptr;
+    char* bytes = nullptr;
+  };
+  bool pin(int64_t recno, Pin* pin);  // false after a read failure
+  void unpin(Pin* pin);
+  void changed(const Pin& pin);       // the pinned record was changed
+
   // The record's bytes, valid until the next call on this file; null after a
   // read failure (see errors()).
   const char* read(int64_t recno);
@@ -44,7 +65,7 @@ class DbfFile {
   char* modify(int64_t recno);
   // Adds a record at count()+1 and returns its bytes to be filled.
   char* append();
-  // Drops every record after `count`.
+  // Drops every record after `count`; no record may be pinned.
   bool truncate(int64_t count);
   // Writes back the changed pages and the header.
   bool flush();
@@ -52,14 +73,6 @@ class DbfFile {
   FileErrors& errors() { return errors_; }
 
  private:
-  struct Page {
-    int64_t number = -1;  // page p holds records p*per_page+1 ...
-    int64_t records = 0;  // records of this page that exist
-    bool dirty = false;
-    bool referenced = false;  // second chance for the clock eviction
-    bool pinned = false;      // being loaded: not to be evicted
-    std::vector<char> bytes;
-  };
 
   DbfFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   bool parse_header(const unsigned char* header, int64_t file_size);

@@ -143,6 +143,9 @@ class WorkArea {
   // active order; end of table when none does. Sets the found flag.
   bool locate(const RecordTest& test);
   bool found() const { return found_; }
+  // The current record's key in the active index, read from the index alone
+  // (the record is not loaded); empty without an index or at the end.
+  std::string_view key() const;
 
  private:
   friend class Engine;
@@ -155,8 +158,11 @@ class WorkArea {
   void settle_forward();
 
   // Movement in the active order, ignoring the filter.
-  void stand_on(int64_t recno);  // loads the record, or stands at the end
+  void stand_on(int64_t recno);  // on the record (read when needed), or at the end
   void stand_on_cursor();        // the record of the index cursor
+  // The current record's bytes, read when first needed; null at the end.
+  char* current_record() const;
+  void record_changed();
   void top();
   bool step_forward();
   bool step_back();
@@ -180,6 +186,7 @@ class WorkArea {
   RecordTest filter_;
   bool found_ = false;
   int number_ = 0;  // the work area's number, for messages
+  std::string missing_table_;  // the table the last open did not find
 };
 
 class Engine {

@@ -32,7 +32,9 @@ StoreResult store_text(const FieldDef& field, std::string_view text, char* out) 
       return StoreResult::kStored;
     default: {
       const size_t n = std::min(text.size(), width);
-      if (n > 0) std::memcpy(out, text.data(), n);
+      // The text may be a view of this very field (a field put of its own
+      // shifted text), so the bytes may overlap.
+      if (n > 0) std::memmove(out, text.data(), n);
       std::memset(out + n, ' ', width - n);
       if (n < text.size() && !text::trim_right(text.substr(n)).empty()) return StoreResult::kCut;
       return StoreResult::kStored;

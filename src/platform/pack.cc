@@ -30,6 +30,12 @@ void WorkArea::pack() {
   if (!require_table("pack")) return;
   Table& t = *table_;
   const std::string where = "pack " + t.name();
+  if (t.shared()) {
+    raise(static_cast<int>(ErrorCode::kCannotOpen), where,
+          "cannot pack " + t.name() + " while another work area holds it", where);
+    return;
+  }
+  t.release();  // the records move under the area's feet
   DbfFile& dbf = t.dbf();
   const std::vector<FieldDef>& fields = dbf.fields();
   const size_t length = static_cast<size_t>(dbf.record_length());

@@ -2,7 +2,11 @@
 // key bytes followed by the record number in four big-endian bytes, so that
 // the byte order of whole entries is the index order (key, then record).
 // Entries live in sorted chunks of a few hundred, which keeps a bulk build a
-// single sort and an insert or delete a move within one chunk.
+// single sort and an insert or delete a move within one chunk. A lookup first
+// searches a compact copy of each chunk's last entry, then the chunk. Both
+// are runs that keep, beside their entries, the key prefix all of them share
+// and, as two numbers per entry, the sixteen key bytes after it: a search
+// compares numbers in a small array and reads the entries only on a tie.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +26,7 @@ class RecordIndex {
   explicit RecordIndex(int key_width);
 
   int key_width() const { return key_width_; }
-  int entry_width() const { return entry_width_; }
+  int entry_width() const { return static_cast<int>(entry_width_); }
   int64_t size() const { return size_; }
 
   // Replaces the entries by `entries` (entry_width() bytes each, any order).
@@ -53,21 +57,52 @@ class RecordIndex {
   // Calls `out(bytes, n)` for the entries in order, a chunk at a time.
   template <typename Out>
   void for_each_run(Out out) const {
-    for (const std::vector<char>& chunk : chunks_) out(chunk.data(), chunk.size() / entry_width_);
+    for (const Run& chunk : chunks_) out(chunk.entries.data(), chunk.leads.size());
   }
 
  private:
-  const char* entry(const Cursor& c) const { return chunks_[c.chunk].data() + c.at * entry_width_; }
-  size_t entries_in(size_t chunk) const { return chunks_[chunk].size() / entry_width_; }
+  // Sixteen key bytes as two numbers that compare as the bytes do.
+  struct Lead {
+    uint64_t high = 0;
+    uint64_t low = 0;
+  };
+  struct Run {
+    std::vector<char> entries;
+    size_t shared = 0;          // key bytes that every entry here begins with
+    std::vector<Lead> leads;    // the sixteen key bytes after them, per entry
+    std::vector<Lead> samples;  // every sixteenth lead: where to look closer
+    size_t size() const { return leads.size(); }
+  };
+
+  const char* entry(const Cursor& c) const { return chunks_[c.chunk].entries.data() + c.at * entry_width_; }
+  size_t entries_in(size_t chunk) const { return chunks_[chunk].size(); }
   void make_entry(const char* key, uint32_t recno, char* out) const;
-  // First entry not below the whole entry `probe`.
-  Cursor lower_bound_entry(const char* probe) const;
-  void take_sorted(const char* entries, int64_t count);
+  Lead lead_of(const char* entry, size_t shared) const;
+
+  Run make_run(const char* entries, size_t n) const;
+  void set_shared(Run& run, size_t shared) const;
+  static void take_samples(Run& run);
+  // Changes that keep the run in order; `entry` is entry_width() bytes.
+  void run_insert(Run& run, size_t at, const char* entry) const;
+  void run_erase(Run& run, size_t at) const;
+  void run_replace(Run& run, size_t at, const char* entry) const;
+  // After a change at either end the shared prefix may have shrunk.
+  void check_ends(Run& run) const;
+  // The first entry of the run not below `probe`, compared over `length`
+  // bytes: a key prefix, or a whole entry (key and record number). With
+  // `shares_prefix` the caller knows the probe begins with the run's shared
+  // prefix.
+  size_t run_lower(const Run& run, const char* probe, size_t length, bool shares_prefix = false) const;
+  Cursor search(const char* probe, size_t length) const;
+  const char* last_of(size_t chunk) const {
+    return chunks_[chunk].entries.data() + (chunks_[chunk].size() - 1) * entry_width_;
+  }
 
   int key_width_;
   size_t entry_width_;
   int64_t size_ = 0;
-  std::vector<std::vector<char>> chunks_;
+  std::vector<Run> chunks_;
+  Run fences_;  // the last entry of each chunk, in chunk order
 };
 
 }  // namespace tesmur

@@ -45,15 +45,31 @@ class Table {
       : files_(std::move(files)), name_(std::move(name)) {
     memos.resize(files_->dbf->fields().size());
   }
+  ~Table() { release(); }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
 
   DbfFile& dbf() const { return *files_->dbf; }
   MemoFile* memo() const { return files_->memo.get(); }
   TableFiles& files() const { return *files_; }
   const std::string& name() const { return name_; }  // e.g. "mh.dbf"
   int64_t count() const { return files_->dbf->count(); }
+  // Whether another work area holds the same table.
+  bool shared() const { return files_.use_count() > 1; }
 
   int64_t recno = 1;          // the current record; count() + 1 at the end
-  std::vector<char> record;   // its bytes while recno <= count()
+  // Its bytes, read when first needed (a lookup that only positions reads no
+  // record) and then held in the page cache while the area stands on it.
+  bool loaded = false;
+  DbfFile::Pin pin;
+  std::string unreadable;     // stands in for a record that cannot be read
+  std::string scratch;        // a field's new bytes during a put
+
+  // Lets go of the current record's bytes.
+  void release() {
+    files_->dbf->unpin(&pin);
+    loaded = false;
+  }
 
   // The last memo text read per field, for the record it was read from.
   struct MemoCache {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +106,9 @@ double number_from_text(std::string_view s) {
 
 double round_half_away(double value, int decimals) {
   if (!std::isfinite(value)) return value;
-  const double scale = std::pow(10.0, decimals);
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double scale = decimals >= 0 && decimals <= 22 ? kPowers[decimals] : std::pow(10.0, decimals);
   const double scaled = value * scale;
   const double magnitude = std::fabs(scaled);
   const double floor_part = std::floor(magnitude);
@@ -120,10 +123,18 @@ double round_half_away(double value, int decimals) {
 
 std::string format_number(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
-  double rounded = round_half_away(value, decimals);
+  const bool whole = decimals == 0 && std::fabs(value) < 1e18 && value == std::floor(value);
+  double rounded = whole ? value : round_half_away(value, decimals);
   char buffer[512];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
   std::string out;
+  if (decimals == 0 && std::fabs(rounded) < 1e18) {
+    // Whole numbers, the common case, without the formatted print.
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(rounded)).ptr;
+    out.assign(buffer, end);
+    if (width > 0 && out.size() < static_cast<size_t>(width)) out.insert(0, static_cast<size_t>(width) - out.size(), ' ');
+    return out;
+  }
+  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
   if (n < 0 || static_cast<size_t>(n) >= sizeof buffer) {
     // Beyond any field width; the caller's width check rejects it.
     out.assign(static_cast<size_t>(width) + 1, '*');

@@ -65,6 +65,9 @@ bool WorkArea::require_table(const char* operation) {
   if (table_) return true;
   std::string where = operation;
   if (number_ > 0) where += " in work area " + std::to_string(number_);
+  // Name the table the area was asked to open, so the user knows which
+  // input is missing.
+  if (!missing_table_.empty()) where += " (" + missing_table_ + " was not found)";
   raise(static_cast<int>(ErrorCode::kNoDatabase), where, "No database opened", where);
   return false;
 }
@@ -101,7 +104,10 @@ void WorkArea::open(std::string_view name) {
     FileErrors errors;
     bool missing = false;
     std::unique_ptr<DbfFile> dbf = DbfFile::open(key, file, errors, &missing);
-    if (missing) return;  // silent: the first operation on the area reports it
+    if (missing) {  // silent: the first operation on the area reports it
+      missing_table_ = file;
+      return;
+    }
     if (!dbf) {
       raise_file_error(where, errors);
       return;
@@ -124,6 +130,7 @@ void WorkArea::open(std::string_view name) {
 }
 
 void WorkArea::close() {
+  missing_table_.clear();
   std::vector<std::pair<std::string, FileError>> failures;
   if (index_) {
     FileErrors errors;
@@ -152,10 +159,18 @@ const std::vector<FieldDef>& WorkArea::fields() const {
 
 int WorkArea::field_index(std::string_view name) const {
   if (!table_) return -1;
-  const std::string wanted = text::upper(text::trim(name));
+  name = text::trim(name);
   const std::vector<FieldDef>& fields = table_->dbf().fields();
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name == wanted) return static_cast<int>(i);
+    const std::string& candidate = fields[i].name;
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (size_t c = 0; c < name.size() && same; ++c) {
+      char letter = name[c];
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      same = letter == candidate[c];
+    }
+    if (same) return static_cast<int>(i);
   }
   return -1;
 }
@@ -165,22 +180,31 @@ int WorkArea::field_index(std::string_view name) const {
 void WorkArea::stand_on(int64_t recno) {
   Table& t = *table_;
   const int64_t count = t.count();
-  for (Table::MemoCache& m : t.memos) m.recno = 0;
-  if (recno < 1 || recno > count) {
-    t.recno = count + 1;
-    t.record.clear();
-    return;
-  }
-  const char* bytes = t.dbf().read(recno);
-  if (bytes == nullptr) {
-    t.recno = count + 1;
-    t.record.clear();
-    check_files("read " + t.name());
-    return;
-  }
-  t.recno = recno;
-  t.record.assign(bytes, bytes + t.dbf().record_length());
+  t.release();
+  t.recno = recno < 1 || recno > count ? count + 1 : recno;
 }
+
+char* WorkArea::current_record() const {
+  Table& t = *table_;
+  if (t.recno > t.count()) return nullptr;
+  if (t.loaded) return t.pin.bytes != nullptr ? t.pin.bytes : t.unreadable.data();
+  for (Table::MemoCache& m : t.memos) m.recno = 0;
+  t.loaded = true;
+  if (t.dbf().pin(t.recno, &t.pin)) return t.pin.bytes;
+  // Reported here; the record reads as blank.
+  t.unreadable.assign(static_cast<size_t>(t.dbf().record_length()), ' ');
+  FileError error = t.dbf().errors().take();
+  AlertInfo info;
+  info.kind = is_io(error.code) ? ErrorKind::kIO : ErrorKind::kRunTime;
+  info.code = error.code;
+  info.where = "read record " + std::to_string(t.recno) + " of " + t.name();
+  info.text = error.text;
+  info.place = "read " + t.name();
+  alert_.raise(info);
+  return t.unreadable.data();
+}
+
+void WorkArea::record_changed() { table_->dbf().changed(table_->pin); }
 
 void WorkArea::stand_on_cursor() {
   const RecordIndex& order = index_->order();
@@ -249,7 +273,7 @@ void WorkArea::go_to(int64_t recno) {
     return;
   }
   std::string key(static_cast<size_t>(index_->key_width()), ' ');
-  index_->make_key(table_->record.data(), key.data());
+  index_->make_key(current_record(), key.data());
   index_->cursor = index_->order().find(key.data(), static_cast<uint32_t>(recno));
 }
 
@@ -286,6 +310,13 @@ bool WorkArea::eof() const { return !table_ || table_->recno > table_->count(); 
 int64_t WorkArea::reccount() const { return table_ ? table_->count() : 0; }
 int64_t WorkArea::recno() const { return table_ ? table_->recno : 0; }
 
+std::string_view WorkArea::key() const {
+  if (!index_ || eof()) return {};
+  const RecordIndex& order = index_->order();
+  if (order.at_end(index_->cursor)) return {};
+  return {order.key(index_->cursor), static_cast<size_t>(order.key_width())};
+}
+
 // ---- records ----
 
 bool WorkArea::append_record(const char* where) {
@@ -299,7 +330,7 @@ bool WorkArea::append_record(const char* where) {
   stand_on(dbf.count());
   if (index_) {
     std::string key(static_cast<size_t>(index_->key_width()), ' ');
-    index_->make_key(table_->record.data(), key.data());
+    index_->make_key(current_record(), key.data());
     index_->cursor = index_->order().insert(key.data(), static_cast<uint32_t>(table_->recno));
     index_->dirty = true;
   }
@@ -330,7 +361,7 @@ void WorkArea::put_bytes(int field, const char* bytes) {
   DbfFile& dbf = t.dbf();
   const size_t offset = static_cast<size_t>(dbf.offset(field));
   const size_t width = static_cast<size_t>(dbf.fields()[static_cast<size_t>(field)].width);
-  char* record = t.record.data();
+  char* record = current_record();
   if (index_ && index_->uses_field(field)) {
     // The record moves to the place of its new key; a later skip goes on
     // from there.
@@ -348,12 +379,7 @@ void WorkArea::put_bytes(int field, const char* bytes) {
   } else {
     std::memcpy(record + offset, bytes, width);
   }
-  char* stored = dbf.modify(t.recno);
-  if (stored == nullptr) {
-    check_files("write " + t.name());
-    return;
-  }
-  std::memcpy(stored + offset, record + offset, width);
+  record_changed();
 }
 
 void WorkArea::put_text(int field, std::string_view text, const char* where) {
@@ -363,10 +389,19 @@ void WorkArea::put_text(int field, std::string_view text, const char* where) {
     put_memo(field, text, where);
     return;
   }
-  std::string bytes(static_cast<size_t>(def.width), ' ');
+  if (!index_ || !index_->uses_field(field)) {
+    // Straight into the record; a value too wide is reported once stored
+    // (cut, or blank for a number).
+    const StoreResult result = store_text(def, text, current_record() + table_->dbf().offset(field));
+    record_changed();
+    if (result != StoreResult::kStored) report_store(static_cast<int>(result), field, where);
+    return;
+  }
+  std::string& bytes = table_->scratch;
+  bytes.resize(static_cast<size_t>(def.width));
   const StoreResult result = store_text(def, text, bytes.data());
-  report_store(static_cast<int>(result), field, where);
-  if (table_ && !eof()) put_bytes(field, bytes.data());
+  if (result != StoreResult::kStored) report_store(static_cast<int>(result), field, where);
+  if (table_ && !eof()) put_bytes(field, table_->scratch.data());
 }
 
 void WorkArea::put_memo(int field, std::string_view text, const char* where) {
@@ -379,7 +414,7 @@ void WorkArea::put_memo(int field, std::string_view text, const char* where) {
     return;
   }
   const size_t offset = static_cast<size_t>(t.dbf().offset(field));
-  const uint32_t old_block = memo_block(std::string_view(t.record.data() + offset, 10));
+  const uint32_t old_block = memo_block(std::string_view(current_record() + offset, 10));
   std::string bytes(10, ' ');
   if (!text.empty()) {
     const uint32_t block = memo->write(old_block, text);
@@ -413,10 +448,17 @@ void WorkArea::put_number(int field, double value) {
     put_text(field, number_as_text(value), where);
     return;
   }
-  std::string bytes(static_cast<size_t>(def.width), ' ');
+  if (!index_ || !index_->uses_field(field)) {
+    const StoreResult result = store_number(def, value, current_record() + table_->dbf().offset(field));
+    record_changed();
+    if (result != StoreResult::kStored) report_store(static_cast<int>(result), field, where);
+    return;
+  }
+  std::string& bytes = table_->scratch;
+  bytes.resize(static_cast<size_t>(def.width));
   const StoreResult result = store_number(def, value, bytes.data());
-  report_store(static_cast<int>(result), field, where);
-  if (table_ && !eof()) put_bytes(field, bytes.data());
+  if (result != StoreResult::kStored) report_store(static_cast<int>(result), field, where);
+  if (table_ && !eof()) put_bytes(field, table_->scratch.data());
 }
 
 void WorkArea::put_number(std::string_view field, double value) {
@@ -431,11 +473,12 @@ void WorkArea::put_number(std::string_view field, double value) {
 
 std::string_view WorkArea::memo_text(int field) const {
   Table& t = *table_;
+  const char* record = current_record();  // loading the record clears the cache
   Table::MemoCache& cache = t.memos[static_cast<size_t>(field)];
   if (cache.recno == t.recno) return cache.text;
   cache.text.clear();
   const size_t offset = static_cast<size_t>(t.dbf().offset(field));
-  const uint32_t block = memo_block(std::string_view(t.record.data() + offset, 10));
+  const uint32_t block = memo_block(std::string_view(record + offset, 10));
   MemoFile* memo = t.memo();
   if (block != 0 && memo != nullptr && !memo->read(block, &cache.text)) {
     FileError error = memo->errors().take();
@@ -457,7 +500,7 @@ std::string_view WorkArea::get(int field) const {
   if (eof() || field < 0 || static_cast<size_t>(field) >= table_->dbf().fields().size()) return {};
   const FieldDef& def = table_->dbf().fields()[static_cast<size_t>(field)];
   if (def.type == 'M') return memo_text(field);
-  return std::string_view(table_->record.data() + table_->dbf().offset(field), static_cast<size_t>(def.width));
+  return std::string_view(current_record() + table_->dbf().offset(field), static_cast<size_t>(def.width));
 }
 
 std::string WorkArea::get(std::string_view field) const {
@@ -495,15 +538,10 @@ void WorkArea::replace_all(const std::function<void(WorkArea&)>& update) {
 
 void WorkArea::delete_record() {
   if (!require_table("delete") || eof()) return;
-  table_->record[0] = '*';
-  char* stored = table_->dbf().modify(table_->recno);
-  if (stored == nullptr) {
-    check_files("delete in " + table_->name());
-    return;
-  }
-  stored[0] = '*';
+  current_record()[0] = '*';
+  record_changed();
 }
 
-bool WorkArea::deleted() const { return !eof() && table_->record[0] == '*'; }
+bool WorkArea::deleted() const { return !eof() && current_record()[0] == '*'; }
 
 }  // namespace tesmur

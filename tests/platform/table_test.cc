@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -161,6 +164,17 @@ TEST_F(TableTest, FieldPutCases) {
       EXPECT_EQ(alert.last.place, "field put, field CS of cs.dbf");
     }
   }
+}
+
+TEST_F(TableTest, FieldPutOfItsOwnShiftedText) {
+  // The line table's shift: a field takes its own text from the fourth
+  // character on.
+  make(area, "data", {{"data", 'C', 12, 0}, {"fieldn", 'C', 3, 0}}, {{"AU Doe, Jane"}, {"PT J"}});
+  area.replace_all([](WorkArea& row) { row.put(1, row.get(0).substr(0, 3)); });
+  area.replace_all([](WorkArea& row) { row.put(0, row.get(0).substr(3)); });
+  EXPECT_EQ(column(area, "fieldn"), (std::vector<std::string>{"AU", "PT"}));
+  EXPECT_EQ(column(area, "data"), (std::vector<std::string>{"Doe, Jane", "J"}));
+  EXPECT_EQ(alert.count, 0);
 }
 
 TEST_F(TableTest, PutNumberRoundsAndChecksWidth) {
@@ -333,7 +347,7 @@ TEST_F(TableTest, MissingTableIsSilentUntilTheFirstPositioningOperation) {
     EXPECT_EQ(alert.last.code, ErrorCode::kNoDatabase);
     EXPECT_EQ(alert.last.kind, ErrorKind::kRunTime);
     EXPECT_EQ(alert.last.text, "No database opened");
-    EXPECT_EQ(alert.last.where, std::string(name) + " in work area 1");
+    EXPECT_EQ(alert.last.where, std::string(name) + " in work area 1 (nothere.dbf was not found)");
   }
   EXPECT_FALSE(std::filesystem::exists("out.dbf"));
 }
@@ -546,8 +560,37 @@ TEST_F(TableTest, OneTableInTwoAreasSharesItsRecords) {
   EXPECT_EQ(area.reccount(), 2);
   area.go_to(2);
   EXPECT_EQ(area.get(0), "n2      ");
+  other.put(0, "n2b");  // seen at once by the area standing on it
+  EXPECT_EQ(area.get(0), "n2b     ");
+  // Pack needs the table to itself.
+  area.pack();
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kCannotOpen);
+  EXPECT_EQ(area.reccount(), 2);
   db.close_all();
   EXPECT_EQ(le32(bytes_of("t.dbf"), 4), 2u);
+}
+
+TEST_F(TableTest, WriteFailureIsReported) {
+  // A file size limit stands in for a full disk.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  area.create("full", {{"text", 'C', 200, 0}});
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  for (int i = 0; i < 2000 && alert.count == 0; ++i) {
+    area.append_blank();
+    area.put(0, "record " + std::to_string(i));
+  }
+  area.close();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_GE(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kWriteFailed);
+  EXPECT_EQ(alert.last.kind, ErrorKind::kIO);
+  EXPECT_NE(alert.last.text.find("full.dbf"), std::string::npos);
 }
 
 }  // namespace
