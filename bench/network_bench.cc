@@ -57,7 +57,7 @@ void make_inputs(int64_t articles, int64_t rows, int64_t terms, int64_t records)
     area.append_blank();
     area.put(0, "a" + std::to_string(r * articles / rows + 1));
     // Skewed like MeSH: a few terms are everywhere, most are rare.
-    uint64_t pick = random() % 4 == 0 ? random() % 20 : random() % static_cast<uint64_t>(terms);
+    uint64_t pick = random() % 4 == 0 ? random() % 200 : random() % static_cast<uint64_t>(terms);
     area.put(1, term_name(pick));
   }
   rt.clear_all();

@@ -74,7 +74,6 @@ void write_article_network(Runtime& rt, int64_t term_count) {
   rt.db.select(2);
   mh1.open("mh1.dbf");
   mh1.index_on({{"mh"}}, "cr2.idx");
-  vrecno = mh1.field_index("vrecno");
   WorkArea& rows = rt.db.select(3);
   rows.open("mh.dbf");
   rows.go_top();
@@ -87,7 +86,9 @@ void write_article_network(Runtime& rt, int64_t term_count) {
     // term, which cut it on the way through mh.txt; an edge to whatever
     // vertex an unchecked lookup left would be wrong, so the row gives none.
     if (!mh1.seek(rows.get(row_term))) continue;
-    int64_t column = articles + static_cast<int64_t>(mh1.number(vrecno));
+    // The term table numbered every term with its record number, so the
+    // record number gives vrecno without reading the term's record.
+    int64_t column = articles + mh1.recno();
     rt.out.print("   " + vrow + " " + text::right(column, 10) + "   1");
   }
   rt.out.detach_text();

@@ -9,17 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/program.h"
 #include "support/temp_dir.h"
 
 namespace tesmur {
 namespace {
 
-std::string slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using test::read_file;
 
 void put(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
@@ -51,7 +47,7 @@ TEST(FilesTest, ReturnValues) {
       int h = files::create("out.txt");
       int put_count = files::write(h, bytes, count);
       files::close(h);
-      after = slurp("out.txt");
+      after = read_file("out.txt");
       return put_count;
     };
   };
@@ -74,7 +70,7 @@ TEST(FilesTest, ReturnValues) {
        [](std::string& after) {
          int h = files::create("in.txt");
          files::close(h);
-         after = slurp("in.txt");
+         after = read_file("in.txt");
          return h >= 0 ? 1 : -1;
        },
        1, ""},

@@ -9,17 +9,13 @@
 
 #include "platform/alert.h"
 #include "platform/console.h"
+#include "support/program.h"
 #include "support/temp_dir.h"
 
 namespace tesmur {
 namespace {
 
-std::string slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using test::read_file;
 
 std::string row_with(int col, const std::string& text) {
   std::string row(Console::kCols, ' ');
@@ -45,7 +41,7 @@ TEST_F(LineOutputTest, TextFileBeginsWithLineBreakAndHasNoTrailingOne) {
   out.print("");
   out.print("b c ");
   out.detach_text();
-  EXPECT_EQ(slurp("out.txt"), "\na\n\nb c ");
+  EXPECT_EQ(read_file("out.txt"), "\na\n\nb c ");
   EXPECT_EQ(alert.count, 0);
 }
 
@@ -55,7 +51,7 @@ TEST_F(LineOutputTest, PrinterFileUsesCrLf) {
   out.print("x");
   out.print("y");
   out.detach_printer();
-  EXPECT_EQ(slurp("p.prn"), "\r\nx\r\ny");
+  EXPECT_EQ(read_file("p.prn"), "\r\nx\r\ny");
 }
 
 TEST_F(LineOutputTest, DefaultExtensionOnlyWithoutOne) {
@@ -86,8 +82,8 @@ TEST_F(LineOutputTest, ChannelsFollowTheirOwnSwitches) {
     out.detach_text();
     out.detach_printer();
     EXPECT_EQ(console.row_text(1), echo ? row_with(0, "line") : row_with(0, ""));
-    EXPECT_EQ(slurp("t.txt"), text ? "\nline" : "");
-    EXPECT_EQ(slurp("p.prn"), printer ? "\r\nline" : "");
+    EXPECT_EQ(read_file("t.txt"), text ? "\nline" : "");
+    EXPECT_EQ(read_file("p.prn"), printer ? "\r\nline" : "");
   }
 }
 
@@ -103,12 +99,12 @@ TEST_F(LineOutputTest, LinesReachFileOnlyWhileAttachedAndOn) {
   out.print("3");
   out.detach_text();
   out.print("4");
-  EXPECT_EQ(slurp("t.txt"), "\n1\n3");
+  EXPECT_EQ(read_file("t.txt"), "\n1\n3");
 
   // Detaching switched the text file off; a new attach empties the file.
   out.attach_text("t");
   out.print("5");
-  EXPECT_EQ(slurp("t.txt"), "");
+  EXPECT_EQ(read_file("t.txt"), "");
 
   // Attaching over an attached file closes it and keeps the switch.
   out.set_text_on(true);
@@ -116,16 +112,16 @@ TEST_F(LineOutputTest, LinesReachFileOnlyWhileAttachedAndOn) {
   out.attach_text("u");
   out.print("7");
   out.detach_text();
-  EXPECT_EQ(slurp("t.txt"), "\n6");
-  EXPECT_EQ(slurp("u.txt"), "\n7");
+  EXPECT_EQ(read_file("t.txt"), "\n6");
+  EXPECT_EQ(read_file("u.txt"), "\n7");
 }
 
 TEST_F(LineOutputTest, AttachEmptiesExistingFile) {
   std::ofstream("old.txt") << "old contents";
   out.attach_text("old.txt");
-  EXPECT_EQ(slurp("old.txt"), "");
+  EXPECT_EQ(read_file("old.txt"), "");
   out.detach_text();
-  EXPECT_EQ(slurp("old.txt"), "");
+  EXPECT_EQ(read_file("old.txt"), "");
 }
 
 TEST_F(LineOutputTest, LongLineGoesOutWhole) {
@@ -134,7 +130,7 @@ TEST_F(LineOutputTest, LongLineGoesOutWhole) {
   out.set_text_on(true);
   out.print(wide);
   out.detach_text();
-  EXPECT_EQ(slurp("t.txt"), "\n" + wide);
+  EXPECT_EQ(read_file("t.txt"), "\n" + wide);
   EXPECT_EQ(console.row_text(1), std::string(80, 'w'));
 }
 
