@@ -34,11 +34,10 @@ void WorkArea::copy_to(std::string_view to) {
       // Each memo goes into the new table's own memo file.
       const std::string_view memo = memo_text(static_cast<int>(f));
       std::string block(10, ' ');
-      if (!memo.empty()) {
-        const uint32_t at = target->memo->write(0, memo);
-        if (at == 0) break;
-        block = text::right(at, 10);
-      }
+      // A memo that cannot be written leaves its field blank: the source's
+      // block number would point into the wrong memo file.
+      const uint32_t at = memo.empty() ? 0 : target->memo->write(0, memo);
+      if (at != 0) block = text::right(at, 10);
       std::memcpy(record + out.offset(static_cast<int>(f)), block.data(), 10);
     }
     if (target->memo->errors().failed()) break;

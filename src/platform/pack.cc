@@ -54,11 +54,50 @@ void WorkArea::pack() {
     }
   }
 
-  std::vector<char> record(length);
+  std::vector<int> memo_fields;
+  for (size_t f = 0; f < fields.size(); ++f)
+    if (fields[f].type == 'M') memo_fields.push_back(static_cast<int>(f));
+
+  // First the memos of the records kept go to the new memo file, their new
+  // block numbers noted; the records are not touched until every memo is
+  // safely written, so a failed write (a full disk) leaves the table as it was.
+  std::vector<uint32_t> moved_blocks;
   std::string memo;
-  int64_t kept = 0;
-  bool ok = true;
   const int64_t count = dbf.count();
+  bool ok = true;
+  if (new_memo) {
+    for (int64_t r = 1; r <= count && ok; ++r) {
+      const char* bytes = dbf.read(r);
+      if (bytes == nullptr) {
+        ok = false;
+        break;
+      }
+      if (bytes[0] == '*') continue;
+      for (int f : memo_fields) {
+        const uint32_t block = block_in(bytes + dbf.offset(f));
+        uint32_t moved = 0;
+        if (block != 0 && old_memo->read(block, &memo) && !memo.empty()) {
+          moved = new_memo->write(0, memo);
+          if (moved == 0) ok = false;
+        }
+        old_memo->errors().take();  // an unreadable memo is dropped
+        moved_blocks.push_back(moved);
+      }
+    }
+    if (!ok) {
+      if (!new_memo->errors().failed()) new_memo->errors().set(ErrorCode::kReadFailed, "cannot read " + t.name());
+      raise_file_error(where, new_memo->errors());
+      new_memo.reset();
+      std::remove(new_memo_path.c_str());
+      check_files(where);
+      if (table_) top();
+      return;
+    }
+  }
+
+  std::vector<char> record(length);
+  int64_t kept = 0;
+  size_t next_block = 0;
   for (int64_t r = 1; r <= count && ok; ++r) {
     const char* bytes = dbf.read(r);
     if (bytes == nullptr) {
@@ -70,19 +109,10 @@ void WorkArea::pack() {
     if (kept == r && !new_memo) continue;  // nothing to move yet
     std::memcpy(record.data(), bytes, length);
     if (new_memo) {
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].type != 'M') continue;
-        char* field = record.data() + dbf.offset(static_cast<int>(f));
-        const uint32_t block = block_in(field);
-        if (block == 0) continue;
-        std::string at(10, ' ');
-        if (old_memo->read(block, &memo) && !memo.empty()) {
-          const uint32_t moved = new_memo->write(0, memo);
-          if (moved == 0) ok = false;
-          at = text::right(moved, 10);
-        }
-        old_memo->errors().take();  // an unreadable memo is dropped
-        std::memcpy(field, at.data(), 10);
+      for (int f : memo_fields) {
+        const uint32_t moved = moved_blocks[next_block++];
+        const std::string at = moved == 0 ? std::string(10, ' ') : text::right(moved, 10);
+        std::memcpy(record.data() + dbf.offset(f), at.data(), 10);
       }
     }
     char* stored = dbf.modify(kept);

@@ -2,6 +2,9 @@
 // memo files of other writers.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -142,6 +145,40 @@ TEST_F(MemoTest, PackWritesACompactMemoFile) {
   area.go_to(2);
   EXPECT_EQ(area.get("nr"), "n3      ");
   EXPECT_EQ(area.get("ab"), "third");
+}
+
+TEST_F(MemoTest, PackThatCannotWriteItsMemosLeavesTheTableAsItWas) {
+  for (int i = 4; i <= 12; ++i) {
+    area.append_blank();
+    area.put(0, "n" + std::to_string(i));
+  }
+  for (int64_t r = 1; r <= 12; ++r) {
+    area.go_to(r);
+    area.put("ab", std::string(1500, static_cast<char>('a' + r)));
+  }
+  area.go_to(1);
+  area.delete_record();
+  area.close();
+  area.open("core");
+  // A file size limit stands in for a full disk while the new memo file grows.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 6000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  area.pack();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(alert.count, 1);
+  area.close();
+  area.open("core");
+  ASSERT_EQ(area.reccount(), 12);
+  for (int64_t r = 1; r <= 12; ++r) {
+    area.go_to(r);
+    EXPECT_EQ(text::trim_right(area.get("nr")), "n" + std::to_string(r));
+    EXPECT_EQ(area.get("ab"), std::string(1500, static_cast<char>('a' + r))) << r;
+  }
 }
 
 TEST_F(MemoTest, CopyWritesMemosIntoTheNewMemoFile) {
