@@ -87,15 +87,18 @@ void WorkArea::copy_to_delimited(std::string_view to) {
   if (!ok) raise(static_cast<int>(ErrorCode::kWriteFailed), where, "cannot write " + file, where);
 }
 
+bool WorkArea::open_input(const std::string& file, LineReader& reader, const std::string& where) {
+  if (!require_table("append from")) return false;
+  if (reader.open(path_key(file))) return true;
+  raise(static_cast<int>(ErrorCode::kCannotOpen), where, "cannot open " + file, where);
+  return false;
+}
+
 void WorkArea::append_from_delimited(std::string_view from) {
-  if (!require_table("append from")) return;
   const std::string file = with_extension(from, ".txt");
   const std::string where = "append from " + file;
   LineReader reader;
-  if (!reader.open(path_key(file))) {
-    raise(static_cast<int>(ErrorCode::kCannotOpen), where, "cannot open " + file, where);
-    return;
-  }
+  if (!open_input(file, reader, where)) return;
   std::vector<int> targets;
   std::vector<bool> is_text;
   for (size_t f = 0; f < table_->dbf().fields().size(); ++f) {

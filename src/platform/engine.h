@@ -18,6 +18,7 @@
 namespace tesmur {
 
 class Alert;
+class LineReader;
 class FileErrors;
 class Table;
 class Index;
@@ -150,6 +151,8 @@ class WorkArea {
  private:
   friend class Engine;
   bool require_table(const char* operation);
+  // Opens a text file to append from; raises the alert when it cannot.
+  bool open_input(const std::string& file, LineReader& reader, const std::string& where);
   void raise(int code, const std::string& where, const std::string& text, const std::string& place);
   // Raises the pending failure of the table's files (or of `errors`), if any.
   bool check_files(const std::string& where);

@@ -15,14 +15,10 @@
 namespace tesmur {
 
 void WorkArea::append_from_fixed(std::string_view from) {
-  if (!require_table("append from")) return;
   const std::string file = with_extension(from, ".txt");
   const std::string where = "append from " + file;
   LineReader reader;
-  if (!reader.open(path_key(file))) {
-    raise(static_cast<int>(ErrorCode::kCannotOpen), where, "cannot open " + file, where);
-    return;
-  }
+  if (!open_input(file, reader, where)) return;
   struct Piece {
     int field;
     size_t start;
