@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev tmux
+packages=(g++ cmake make libgtest-dev tmux
           python3 python3-dbfread python3-dbf python3-igraph)
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
