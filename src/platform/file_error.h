@@ -2,6 +2,9 @@
 // area can raise the alert with the operation's own words around it.
 #pragma once
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -33,5 +36,15 @@ class FileErrors {
   bool failed_ = false;
   FileError error_;
 };
+
+// Opens an existing file for reading and writing, or for reading alone when
+// writing is not allowed. Returns -1 with errno set on failure; `missing`
+// tells a file that is not there from one that cannot be opened.
+inline int open_existing(const std::string& path, bool* missing) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  *missing = fd < 0 && errno == ENOENT;
+  return fd;
+}
 
 }  // namespace tesmur

@@ -67,13 +67,17 @@ void LineOutput::attach_text(std::string_view name) {
 
 void LineOutput::detach_text() {
   text_on_ = false;
-  if (text_ == nullptr) return;
-  FILE* file = text_;
-  text_ = nullptr;
+  close_channel(text_, text_name_, "text file");
+}
+
+void LineOutput::close_channel(FILE*& channel, const std::string& name, const char* what) {
+  if (channel == nullptr) return;
+  FILE* file = channel;
+  channel = nullptr;
   if (!close_stream(file)) {
     int error = errno;
-    alert_.raise(io_alert(ErrorCode::kWriteFailed, "close text file " + text_name_,
-                          "The text file " + text_name_ + " cannot be written: " +
+    alert_.raise(io_alert(ErrorCode::kWriteFailed, std::string("close ") + what + " " + name,
+                          std::string("The ") + what + " " + name + " cannot be written: " +
                               std::strerror(error) + "."));
   }
 }
@@ -84,17 +88,7 @@ void LineOutput::attach_printer(std::string_view name) {
   printer_ = attach(name, ".prn", "printer file");
 }
 
-void LineOutput::detach_printer() {
-  if (printer_ == nullptr) return;
-  FILE* file = printer_;
-  printer_ = nullptr;
-  if (!close_stream(file)) {
-    int error = errno;
-    alert_.raise(io_alert(ErrorCode::kWriteFailed, "close printer file " + printer_name_,
-                          "The printer file " + printer_name_ + " cannot be written: " +
-                              std::strerror(error) + "."));
-  }
-}
+void LineOutput::detach_printer() { close_channel(printer_, printer_name_, "printer file"); }
 
 void LineOutput::print(std::string_view line) {
   if (echo_) console_.print_line(line);

@@ -43,6 +43,8 @@ class LineOutput {
  private:
   FILE* attach(std::string_view name, const char* default_ext, const char* what);
   void write(FILE* file, std::string_view bytes, const std::string& name);
+  // Closes an attached file; a failed close (a full disk) raises the alert.
+  void close_channel(FILE*& channel, const std::string& name, const char* what);
 
   Console& console_;
   Alert& alert_;

@@ -58,15 +58,9 @@ ssize_t read_some(int fd, char* bytes, size_t n, int64_t offset) {
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, const std::string& name, FileErrors& errors,
                                          bool* missing) {
-  *missing = false;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_existing(path, missing);
   if (fd < 0) {
-    if (errno == ENOENT) {
-      *missing = true;
-    } else {
-      errors.set(ErrorCode::kCannotOpen, "cannot open memo file " + name + ": " + system_error());
-    }
+    if (!*missing) errors.set(ErrorCode::kCannotOpen, "cannot open memo file " + name + ": " + system_error());
     return nullptr;
   }
   std::unique_ptr<MemoFile> file(new MemoFile(fd, name));
