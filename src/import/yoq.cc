@@ -3,7 +3,7 @@
 #include <string>
 
 #include "import/generate.h"
-#include "import/later_passes.h"
+#include "import/passes.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 

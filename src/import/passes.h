@@ -1,5 +1,5 @@
-// Steps of the import that are still to be written. Each stands in its place
-// in the import sequence and does nothing yet.
+// The import's steps after the table creation, in the order yoq runs them.
+// Each lives in a file of its own.
 #pragma once
 
 namespace tesmur {

@@ -1,0 +1,10 @@
+#include "import/passes.h"
+
+#include "platform/runtime.h"
+
+namespace tesmur::import {
+
+// Not built yet.
+void address_pass(Runtime&) {}
+
+}  // namespace tesmur::import

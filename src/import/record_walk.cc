@@ -1,0 +1,54 @@
+#include "import/record_walk.h"
+
+#include "platform/engine.h"
+#include "platform/text.h"
+
+namespace tesmur::import {
+
+RecordWalk::RecordWalk(WorkArea& lines, WorkArea* core)
+    : lines_(lines),
+      core_(core),
+      tag_field_(lines.field_index("fieldn")),
+      value_field_(lines.field_index("data")) {}
+
+bool RecordWalk::begin(StartTest start) {
+  lines_.go_top();
+  while (!lines_.eof()) {
+    std::string_view t = tag();
+    bool meets = start == StartTest::kTagIsPT ? t == kRecordTag
+                                              : t.find("PT") != std::string_view::npos;
+    if (meets) break;
+    lines_.skip(1);
+  }
+  if (lines_.eof()) return false;
+  if (core_ != nullptr) {
+    core_->go_top();
+    take_key();
+  }
+  lines_.skip(1);
+  return true;
+}
+
+bool RecordWalk::at_end() const { return lines_.eof(); }
+
+std::string_view RecordWalk::tag() const {
+  return tag_field_ < 0 ? std::string_view() : lines_.get(tag_field_);
+}
+
+std::string_view RecordWalk::value() const {
+  return value_field_ < 0 ? std::string_view() : lines_.get(value_field_);
+}
+
+void RecordWalk::next_row() {
+  if (at_record_tag() && core_ != nullptr) {
+    core_->skip(1);
+    take_key();
+  }
+  lines_.skip(1);
+}
+
+void RecordWalk::take_key() {
+  key_ = std::string(text::trim_right(core_->get("nr")));
+}
+
+}  // namespace tesmur::import
