@@ -91,6 +91,27 @@ TEST(ImportFrame, ExportPresentShowsTheNoticesAndSwitchesEchoOff) {
   EXPECT_FALSE(std::filesystem::exists("data.dbf"));
 }
 
+// An export without records still runs every step to its end: the keyword,
+// category and summary files stand, empty or with their fixed contents.
+TEST(ImportFrame, ExportWithoutRecordsLeavesEveryLaterFile) {
+  TempDir dir;
+  write_file("data.txt", "");
+  Session s(" ");
+  import::yoq(s.rt);
+  EXPECT_EQ(s.alert.count, 0) << s.alert.last.where << ": " << s.alert.last.text;
+  for (const char* file : {"de.dbf", "id.dbf", "wc.dbf", "wc10.dbf", "temp.dbf", "nr.idx", "sc.idx"})
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  for (const char* table : {"de.dbf", "id.dbf", "wc.dbf"}) EXPECT_TRUE(read_table(table).empty()) << table;
+  EXPECT_EQ(read_table("wc10.dbf").size(), 224u);
+  for (const char* file : {"abstract.txt", "temp.txt", "batch.txt"}) {
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(read_file(file), "") << file;
+  }
+  std::string zeros = "\n*Vertices 224";
+  for (int k = 0; k < 224; ++k) zeros += "\n0";
+  EXPECT_EQ(read_file("wc10.vec"), zeros + "\n");
+}
+
 TEST(ImportFrame, ScriptedRunThroughTheProgram) {
   TempDir dir;
   write_file("data.txt", "");
