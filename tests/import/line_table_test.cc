@@ -83,12 +83,14 @@ TEST(PrePass, MissingExportReadsAsEmpty) {
 
 TEST(PrePass, LargeExportMatchesChunkByChunk) {
   // Chunks are cut at the same offsets however the file is read: an export
-  // of a few megabytes with lines of every length up to 300, LF and CR LF
-  // mixed, compared with a plain chunk-at-a-time reading of the rules.
+  // of a few megabytes with lines of every length up to 300, line ends of
+  // LF, CR LF and runs of CR mixed, compared with a plain chunk-at-a-time
+  // reading of the rules.
   std::string input;
   for (int i = 0; input.size() < 3'000'000; ++i) {
     input += (i % 7 == 0 ? "   " : "AB ") + run_of(static_cast<char>('a' + i % 26), static_cast<size_t>(i * 37 % 300));
-    input += i % 3 == 0 ? "\n" : "\r\n";
+    static const char* const kEnds[] = {"\n", "\r\n", "\r\n", "\r\r\n", "\r", "\r\r\r\n", "\r\r"};
+    input += kEnds[i % 7 == 3 ? 3 + i % 4 : i % 3];
     if (i % 1000 == 0) input += "\xFE\xFF";
   }
   std::string expected;
