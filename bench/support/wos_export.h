@@ -1,7 +1,7 @@
 // A generator of large Web of Science plain-text exports shaped like real
 // ones, for the import benchmarks: the FN/VR header (after a byte-order
-// mark), then records of 60 to 80 lines each: authors and full names with
-// bracketed addresses, a title wrapped over two lines, keywords, one
+// mark), then records of 72 to 80 lines each: authors and full names with
+// bracketed addresses, a title on one or two lines, keywords, one
 // abstract line of 1,500 characters, 40 cited references, the single-line
 // fields (PM, TC, NR, PY, ...) and "ER" with a blank line; "EF" at the end.
 // The same shape and seed give the same bytes.

@@ -1,7 +1,9 @@
 // The pre-pass that copies data.txt to data2.txt in chunks of 100 bytes, and
 // the line table that splits each line of the copy into tag and value.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +121,26 @@ TEST(PrePass, LargeExportMatchesChunkByChunk) {
   write_file("data.txt", input);
   run_first_steps(UpTo::kPrePass);
   EXPECT_TRUE(read_file("data2.txt") == expected);
+}
+
+TEST(PrePass, WriteFailureRaisesTheAlert) {
+  // A file size limit stands in for a full disk: the copy cannot be
+  // written whole, and the run is told so.
+  TempDir dir;
+  write_file("data.txt", run_of('x', 3'000'000));
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1 << 20;
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const StepsResult result = run_first_steps(UpTo::kPrePass);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result.alerts, 1);
+  EXPECT_EQ(result.last.code, ErrorCode::kWriteFailed);
+  EXPECT_EQ(result.last.kind, ErrorKind::kIO);
+  EXPECT_NE(result.last.text.find("data2.txt"), std::string::npos) << result.last.text;
 }
 
 struct Row {
