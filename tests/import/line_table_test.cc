@@ -159,12 +159,13 @@ void expect_line_table(const std::vector<Row>& expected) {
 
 TEST(LineTable, TagAndValueOfEachLine) {
   TempDir dir;
-  // A code alone, a single character, an empty line and continuation lines.
-  write_file("data.txt", "FN Web\nPT J\nAU Doe, J\n   Roe, R\n\nER\nX\nEF");
+  // A code alone, a single character, an empty line and continuation
+  // lines; a NUL byte is an ordinary byte.
+  write_file("data.txt", std::string("FN Web\nPT J\nAU Doe,\0J\n   Roe, R\n\nER\nX\nEF", 40));
   EXPECT_EQ(run_first_steps(UpTo::kLineTable).alerts, 0);
   expect_line_table({{"FN ", "Web"},
                      {"PT ", "J"},
-                     {"AU ", "Doe, J"},
+                     {"AU ", std::string("Doe,\0J", 6)},
                      {"   ", "Roe, R"},
                      {"   ", ""},
                      {"ER ", ""},
