@@ -40,11 +40,23 @@ std::string_view RecordWalk::value() const {
 }
 
 void RecordWalk::next_row() {
-  if (at_record_tag() && core_ != nullptr) {
+  if (core_ != nullptr && at_record_tag()) {
     core_->skip(1);
     take_key();
   }
   lines_.skip(1);
+}
+
+std::string without_chunk_breaks(std::string_view value) {
+  std::string kept;
+  kept.reserve(value.size());
+  size_t from = 0;
+  for (size_t at; (at = value.find(kChunkBreakMarker, from)) != std::string_view::npos;
+       from = at + kChunkBreakMarker.size()) {
+    kept.append(value.substr(from, at - from));
+  }
+  kept.append(value.substr(from));
+  return kept;
 }
 
 void RecordWalk::take_key() {
