@@ -60,11 +60,6 @@ void take_rest(RecordWalk& walk, std::string& text) {
   walk.next_row();
 }
 
-void erase_all(std::string& text, std::string_view part) {
-  size_t at = 0;
-  while ((at = text.find(part, at)) != std::string::npos) text.erase(at, part.size());
-}
-
 // Reads the reference on the walk's current row and the rows that complete
 // it, and leaves the walk on the row after the last one used.
 void read_reference(RecordWalk& walk, Reference& ref) {
@@ -73,7 +68,7 @@ void read_reference(RecordWalk& walk, Reference& ref) {
   walk.next_row();
   if (ref.text.find(kChunkBreakMarker) != std::string::npos) {
     take_rest(walk, ref.text);  // the part the pre-pass cut off
-    erase_all(ref.text, kChunkBreakMarker);
+    ref.text = without_chunk_breaks(ref.text);
   }
   const size_t first = ref.text.find(kDoiMark);
   if (first == std::string::npos) return;

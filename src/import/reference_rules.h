@@ -8,7 +8,6 @@
 
 namespace tesmur::import {
 
-inline constexpr std::string_view kChunkBreakMarker = "|||";
 inline constexpr std::string_view kDoiMark = ", DOI";
 
 // The journal of a reference text (its DOI part already split off): the third
