@@ -89,17 +89,17 @@ bool year_too_wide(const Columns& c, double year) {
 
 // Stores the reference's row as the walk makes it.
 void put_reference(WorkArea& cr, const Columns& c, const std::string& key, std::string_view text,
-                   const Reference& ref) {
+                   std::string_view journal, const Reference& ref) {
   cr.put(c.text, text);
-  cr.put(c.journal, reference_journal(ref.text).substr(0, c.journal_width));
+  cr.put(c.journal, journal.substr(0, c.journal_width));
   cr.put(c.nr, key);
   cr.put(c.doi, std::string_view(ref.doi).substr(0, kTextWidth));
 }
 
-// The fix-up of one stored row: the journal cut at three blanks, the cited
+// The fix-up of a stored row: the journal cut at three blanks, the cited
 // author and year.
 void fix_up(WorkArea& cr, const Columns& c, std::string_view journal, std::string_view text) {
-  cr.put(c.journal, stored_journal(text::trim_right(journal), c.journal_width));
+  cr.put(c.journal, stored_journal(journal.substr(0, c.journal_width), c.journal_width));
   const CitedAuthorYear cited = cited_author_year(text);
   if (!cited.has_comma) return;
   cr.put(c.author, cited.author);
@@ -137,14 +137,8 @@ bool write_rows_at_once(WorkArea& lines, WorkArea& core, WorkArea& cr, const Col
     if (year_too_wide(c, cited.year)) return false;
     if (!reference_kept(text)) return true;
     cr.append_blank();
-    cr.put(c.text, text);
-    cr.put(c.journal, stored_journal(std::string_view(journal).substr(0, c.journal_width), c.journal_width));
-    cr.put(c.nr, key);
-    cr.put(c.doi, std::string_view(ref.doi).substr(0, kTextWidth));
-    if (cited.has_comma) {
-      cr.put(c.author, cited.author);
-      if (cited.year > 0) cr.put_number(c.year, cited.year);
-    }
+    put_reference(cr, c, key, text, journal, ref);
+    fix_up(cr, c, journal, text);
     return true;
   });
 }
@@ -154,7 +148,7 @@ bool write_rows_at_once(WorkArea& lines, WorkArea& core, WorkArea& cr, const Col
 void write_rows_in_order(WorkArea& lines, WorkArea& core, WorkArea& cr, const Columns& c) {
   walk_references(lines, core, [&](const std::string& key, const Reference& ref) {
     cr.append_blank();
-    put_reference(cr, c, key, std::string_view(ref.text).substr(0, kTextWidth), ref);
+    put_reference(cr, c, key, std::string_view(ref.text).substr(0, kTextWidth), reference_journal(ref.text), ref);
     return true;
   });
   for (cr.go_top(); !cr.eof(); cr.skip()) {
