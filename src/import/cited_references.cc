@@ -82,7 +82,7 @@ void read_reference(RecordWalk& walk, Reference& ref) {
 
 // Whether the cited year would not fit its field, which raises the alert.
 bool year_too_wide(const Columns& c, double year) {
-  if (year <= 0 || c.year < 0) return false;
+  if (year < 9999 || c.year < 0) return false;  // a year of at most four digits always fits
   std::string digits(static_cast<size_t>(c.year_def.width), ' ');
   return store_number(c.year_def, year, digits.data()) == StoreResult::kTooWide;
 }
@@ -96,14 +96,16 @@ void put_reference(WorkArea& cr, const Columns& c, const std::string& key, std::
   cr.put(c.doi, std::string_view(ref.doi).substr(0, kTextWidth));
 }
 
-// The fix-up of a stored row: the journal cut at three blanks, the cited
-// author and year.
-void fix_up(WorkArea& cr, const Columns& c, std::string_view journal, std::string_view text) {
-  cr.put(c.journal, stored_journal(journal.substr(0, c.journal_width), c.journal_width));
-  const CitedAuthorYear cited = cited_author_year(text);
+// The cited author and year of a stored row.
+void put_cited(WorkArea& cr, const Columns& c, const CitedAuthorYear& cited) {
   if (!cited.has_comma) return;
   cr.put(c.author, cited.author);
   if (cited.year > 0) cr.put_number(c.year, cited.year);
+}
+
+// The journal as the fix-up leaves it: cut at its first run of three blanks.
+std::string fixed_journal(const Columns& c, std::string_view journal) {
+  return stored_journal(journal.substr(0, c.journal_width), c.journal_width);
 }
 
 // Walks the line table and hands every reference to `emit` with its record
@@ -137,8 +139,8 @@ bool write_rows_at_once(WorkArea& lines, WorkArea& core, WorkArea& cr, const Col
     if (year_too_wide(c, cited.year)) return false;
     if (!reference_kept(text)) return true;
     cr.append_blank();
-    put_reference(cr, c, key, text, journal, ref);
-    fix_up(cr, c, journal, text);
+    put_reference(cr, c, key, text, fixed_journal(c, journal), ref);
+    put_cited(cr, c, cited);
     return true;
   });
 }
@@ -152,9 +154,9 @@ void write_rows_in_order(WorkArea& lines, WorkArea& core, WorkArea& cr, const Co
     return true;
   });
   for (cr.go_top(); !cr.eof(); cr.skip()) {
-    const std::string journal(cr.get(c.journal));
+    cr.put(c.journal, fixed_journal(c, cr.get(c.journal)));
     const std::string text(cr.get(c.text));
-    fix_up(cr, c, journal, text);
+    put_cited(cr, c, cited_author_year(text));
   }
   for (cr.go_top(); !cr.eof(); cr.skip())
     if (!reference_kept(cr.get(c.text))) cr.delete_record();
