@@ -48,6 +48,7 @@ const std::vector<Pass>& passes() {
       {"tables", {}, tesmur::import::generate},
       {"line table", {"data.dbf"}, tesmur::import::load_line_table},
       {"core fields", {"core.dbf", "core.dbt"}, tesmur::import::core_field_pass},
+      {"cited refs", {"cr.dbf"}, tesmur::import::cited_reference_pass},
   };
   return kPasses;
 }
