@@ -254,13 +254,21 @@ int main(int argc, char** argv) {
   std::vector<int64_t> sizes;
   bool keep = false;
   int runs = 3;
+  const char* const usage = "usage: import_bench [records ...] [--runs n] [--keep]\n";
   for (int i = 1; i < argc; ++i) {
+    char* end = nullptr;
     if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
     } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (const long long records = std::strtoll(argv[i], &end, 10); end != argv[i] && *end == 0 && records >= 0) {
+      sizes.push_back(records);
     } else {
-      sizes.push_back(std::atoll(argv[i]));
+      std::fprintf(stderr, "import_bench: unknown argument %s\n%s", argv[i], usage);
+      return 1;
     }
   }
   if (sizes.empty()) sizes = {10000, 100000};

@@ -113,8 +113,10 @@ double round_half_away(double value, int decimals) {
   const double magnitude = std::fabs(scaled);
   const double floor_part = std::floor(magnitude);
   // A decimal half such as 2.675 is stored a hair below or above the half;
-  // within a few units of the last place it counts as the half itself.
-  const double tolerance = magnitude * 4 * DBL_EPSILON;
+  // within a few units of the last place it counts as the half itself. A
+  // whole-number half is stored exactly, so without decimals the test is
+  // exact: 12.499999999999998 is not a half.
+  const double tolerance = decimals == 0 ? 0.0 : magnitude * 4 * DBL_EPSILON;
   double rounded = floor_part;
   if (magnitude - floor_part >= 0.5 - tolerance) rounded += 1;
   const double result = std::copysign(rounded, value) / scale;

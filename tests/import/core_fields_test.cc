@@ -189,6 +189,12 @@ TEST(CoreFields, NumbersAtTheStartOfTheValue) {
       {"U1 5.", "u1", "     5"},
       {"U2 1e3", "u2", "  1000"},
       {"U2 +42x", "u2", "    42"},
+      // Just below a half is not a half: rounded down, and no alert for
+      // the value that stays within six digits.
+      {"TC 12.499999999999999", "tc", "    12"},
+      {"U1 0.49999999999999994", "u1", "     0"},
+      {"Z9 999999.4999999999", "z9", "999999"},
+      {"Z9 -0.4", "z9", "     0"},     // no minus sign before a zero
       {"TC5", "tc", "     0"},        // not the tag "TC "
       {"tc 5", "tc", "     0"},
   };
