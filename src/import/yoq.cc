@@ -78,10 +78,8 @@ void yoq(Runtime& rt) {
   cited_reference_pass(rt);
   keyword_split_pass(rt);
   own_reference_string(rt);
-  // The normalised copy and the line table are the import's large work
-  // files; nothing after this point reads them, so their space is given back.
-  files::erase("data2.txt");
-  files::erase("data.dbf");
+  // The normalised copy and the line table stay in the folder: users read
+  // them to see how each line of the export was taken.
   export_abstracts(rt);
   rt.clear_all();
   category_step(rt);

@@ -87,8 +87,9 @@ TEST(ImportFrame, ExportPresentShowsTheNoticesAndSwitchesEchoOff) {
   EXPECT_EQ(snapshot(s.console).rows[12], std::string(80, ' '));  // blank at the end
   for (const char* table : {"au.dbf", "af.dbf", "em.dbf", "cs.dbf", "cr.dbf", "core.dbf", "core.dbt", "csau.dbf"})
     EXPECT_TRUE(std::filesystem::exists(table)) << table;
-  // The large work files are given back before the abstracts are written.
-  EXPECT_FALSE(std::filesystem::exists("data.dbf"));
+  // The work files of the line table stay for the user.
+  EXPECT_TRUE(std::filesystem::exists("data2.txt"));
+  EXPECT_TRUE(std::filesystem::exists("data.dbf"));
 }
 
 // An export without records still runs every step to its end: the keyword,
