@@ -1,10 +1,134 @@
-#include "import/passes.h"
+// The normalisation pre-pass: data.txt is copied to data2.txt in chunks of
+// 100 bytes, chunk by chunk, whatever the lines are. Each chunk loses its
+// bytes 255 and 254, a CR that is its 100th byte, gets CR LF for every LF
+// (CR CR then reduced to CR) and, when it holds no LF, the chunk break
+// "|||" CR LF and three blanks, so that no line of data2.txt is longer than
+// 202 characters. The last chunk (shorter than 100 bytes, perhaps empty) is
+// padded with blanks and written without its trailing blanks.
+//
+// Input and output go through large blocks; the chunks are cut from them at
+// the same offsets 0, 100, 200, ... of data.txt, so memory stays bounded
+// whatever the export's size or line lengths.
 
+#include <string>
+#include <string_view>
+
+#include "import/passes.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 namespace tesmur::import {
+namespace {
 
-// Not built yet.
-void normalise_export(Runtime&) {}
+constexpr size_t kChunk = 100;
+constexpr size_t kBlockChunks = 10240;  // about 1 MB read, and written, at a time
+constexpr std::string_view kChunkBreak = "|||\r\n   ";
+
+// Appends one chunk of `n` bytes (n <= 100), normalised, to `out`. The chunk
+// stands for a buffer of 100 characters: the bytes read, then blanks.
+void normalise_chunk(const char* bytes, size_t n, std::string& out) {
+  char kept[kChunk];
+  size_t size = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c != 0xFF && c != 0xFE) kept[size++] = bytes[i];
+  }
+  // The blanks that fill the buffer; they stand at its end whatever was
+  // removed.
+  const size_t blanks = kChunk - n;
+  // A CR as the buffer's 100th character is dropped. When bytes were removed
+  // the buffer is shorter and has no 100th character; in a short chunk it is
+  // a blank.
+  if (size == kChunk && kept[kChunk - 1] == '\r') --size;
+
+  // Every LF becomes CR LF, then each pair CR CR from the left becomes one
+  // CR; done in one pass with a CR held back until the next character shows
+  // whether it pairs.
+  bool held_cr = false;
+  bool any_lf = false;
+  auto emit = [&](char c) {
+    if (c == '\r') {
+      if (held_cr) {
+        out.push_back('\r');
+        held_cr = false;
+      } else {
+        held_cr = true;
+      }
+      return;
+    }
+    if (held_cr) {
+      out.push_back('\r');
+      held_cr = false;
+    }
+    out.push_back(c);
+  };
+  for (size_t i = 0; i < size; ++i) {
+    if (kept[i] == '\n') {
+      any_lf = true;
+      emit('\r');
+      emit('\n');
+    } else {
+      emit(kept[i]);
+    }
+  }
+  if (held_cr) out.push_back('\r');
+  out.append(blanks, ' ');
+  if (!any_lf) out.append(kChunkBreak);
+}
+
+bool write_out(int handle, std::string& out) {
+  const bool ok = files::write(handle, out) == static_cast<int>(out.size());
+  out.clear();
+  return ok;
+}
+
+void report_write_failure(Runtime& rt) {
+  AlertInfo info;
+  info.kind = ErrorKind::kIO;
+  info.code = ErrorCode::kWriteFailed;
+  info.where = "write data2.txt";
+  info.text = "cannot write data2.txt: the disk may be full";
+  info.place = info.where;
+  rt.alert.raise(info);
+}
+
+}  // namespace
+
+void normalise_export(Runtime& rt) {
+  const int in = files::open_read("data.txt");
+  files::erase("data2.txt");
+  const int out_handle = files::create("data2.txt");
+  if (out_handle < 0) {
+    // The line table step reports the missing copy.
+    files::close(in);
+    return;
+  }
+  std::string block(kChunk * kBlockChunks, ' ');
+  std::string out;
+  out.reserve(2 * block.size() + kChunk);
+  bool ok = true;
+  for (;;) {
+    // A failed read, or a file that cannot be opened, reads as the end.
+    int got = in < 0 ? 0 : files::read(in, block, static_cast<int>(block.size()));
+    if (got < 0) got = 0;
+    const size_t n = static_cast<size_t>(got);
+    size_t at = 0;
+    for (; at + kChunk <= n; at += kChunk) normalise_chunk(block.data() + at, kChunk, out);
+    if (n < block.size()) {
+      // The last chunk, shorter than 100 bytes and perhaps empty.
+      const size_t before = out.size();
+      normalise_chunk(block.data() + at, n - at, out);
+      size_t end = out.size();
+      while (end > before && out[end - 1] == ' ') --end;
+      out.resize(end);
+      ok = write_out(out_handle, out);
+      break;
+    }
+    if (!(ok = write_out(out_handle, out))) break;
+  }
+  files::close(in);
+  files::close(out_handle);
+  if (!ok) report_write_failure(rt);
+}
 
 }  // namespace tesmur::import

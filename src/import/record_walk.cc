@@ -47,6 +47,18 @@ void RecordWalk::next_row() {
   lines_.skip(1);
 }
 
+std::string without_chunk_breaks(std::string_view value) {
+  std::string kept;
+  kept.reserve(value.size());
+  size_t from = 0;
+  for (size_t at; (at = value.find(kChunkBreakMarker, from)) != std::string_view::npos;
+       from = at + kChunkBreakMarker.size()) {
+    kept.append(value.substr(from, at - from));
+  }
+  kept.append(value.substr(from));
+  return kept;
+}
+
 void RecordWalk::take_key() {
   key_ = std::string(text::trim_right(core_->get("nr")));
 }

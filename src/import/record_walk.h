@@ -21,6 +21,12 @@ namespace tesmur::import {
 
 inline constexpr std::string_view kRecordTag = "PT ";
 inline constexpr std::string_view kContinuationTag = "   ";
+// Ends a line that the pre-pass cut at a chunk edge; the line's text goes on
+// in the continuation row below.
+inline constexpr std::string_view kChunkBreakMarker = "|||";
+
+// The value with every chunk-break marker removed, from the left.
+std::string without_chunk_breaks(std::string_view value);
 
 enum class StartTest {
   kTagContainsPT,  // passes 1 and 2: "PT" anywhere in the three characters

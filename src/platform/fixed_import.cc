@@ -19,6 +19,9 @@ void WorkArea::append_from_fixed(std::string_view from) {
   const std::string where = "append from " + file;
   LineReader reader;
   if (!open_input(file, reader, where)) return;
+  // Every line gives a row, the last one too when it holds only line-end
+  // bytes: such a line is blank, not the end of the file.
+  reader.keep_bare_last_line();
   struct Piece {
     int field;
     size_t start;

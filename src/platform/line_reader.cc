@@ -66,7 +66,7 @@ bool LineReader::next(std::string* line) {
   line->assign(buffer_, start_, std::string::npos);
   start_ = buffer_.size();
   cut_line_end(line);
-  return !line->empty();
+  return keep_bare_last_line_ || !line->empty();
 }
 
 }  // namespace tesmur

@@ -154,6 +154,23 @@ TEST_F(TableTest, FixedImportOfTheLineTable) {
   EXPECT_EQ(alert.count, 0);
 }
 
+TEST_F(TableTest, FixedImportTakesABareLastLineForABlankRow) {
+  // After the last line end, a line of line-end bytes alone is a blank line,
+  // not an end-of-file mark; nothing after the last line end is no line.
+  for (const char* tail : {"\x1A", "\r", "\r\x1A"}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    write_bytes("in.txt", std::string("a\r\n") + tail);
+    area.create("t", {{"s", 'C', 2, 0}});
+    area.append_from_fixed("in");
+    EXPECT_EQ(column(area, "s"), (std::vector<std::string>{"a", ""}));
+  }
+  write_bytes("in.txt", "a\r\n");
+  area.create("t", {{"s", 'C', 2, 0}});
+  area.append_from_fixed("in");
+  EXPECT_EQ(column(area, "s"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(alert.count, 0);
+}
+
 TEST_F(TableTest, FixedImportWidensFieldsForTheCut) {
   // a C3 takes 53 characters, n N2 takes 7, b C4 takes 54.
   const std::string a = "abc" + std::string(50, ' ');

@@ -1,0 +1,158 @@
+// The first steps of the import on real exports, checked against an
+// independent reading in python with dbfread, and on inputs that are not
+// exports at all: binary, truncated, one enormous line.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "first_steps.h"
+#include "platform/text.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+
+namespace tesmur::test {
+namespace {
+
+const char kPython[] = "/usr/bin/python3";
+const std::string kChecker = TESMUR_SOURCE_DIR "/tests/import/check_first_steps.py";
+
+bool have_dbfread() {
+  const std::string command = std::string(kPython) + " -c 'import dbfread' >/dev/null 2>&1";
+  return std::filesystem::exists(kPython) && std::system(command.c_str()) == 0;
+}
+
+// Runs the checker on the current folder; its report, and whether it passed.
+bool check_folder(const std::string& export_path, std::string* report) {
+  const std::string out = (std::filesystem::temp_directory_path() / "tesmur-check-first-steps.out").string();
+  const std::string command = std::string(kPython) + " '" + kChecker + "' '" + export_path + "' . >'" + out + "' 2>&1";
+  const int status = std::system(command.c_str());
+  *report = read_file(out);
+  std::filesystem::remove(out);
+  return status == 0;
+}
+
+int64_t peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(SampleExports, EveryExportThroughTheCoreFieldPass) {
+  const std::string data = sample_data_dir();
+  if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
+  if (!have_dbfread()) GTEST_SKIP() << "Debian's python3-dbfread is needed";
+  int exports = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/wos")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(entry.path().filename().string());
+    TempDir dir;
+    std::filesystem::copy_file(path, "data.txt");
+    EXPECT_EQ(run_first_steps(UpTo::kCoreFields).alerts, 0);
+    std::string report;
+    EXPECT_TRUE(check_folder(path, &report)) << report;
+
+    // As many records as the export has "PT " lines.
+    const std::string text = read_file(path);
+    size_t records = text.compare(0, 3, "PT ") == 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+      records += text.compare(at + 1, 3, "PT ") == 0;
+    EXPECT_EQ(read_table("core.dbf").size(), records);
+    ++exports;
+  }
+  EXPECT_GT(exports, 0);
+}
+
+// The export of three small records used for the cut tests.
+std::string three_records() {
+  std::string data = "FN Clarivate Analytics Web of Science\nVR 1.0\n";
+  for (int k = 1; k <= 3; ++k) {
+    data += "PT J\nAU Doe, J\nTI Title " + std::to_string(k) + "\nTC " + std::to_string(10 * k) + "\nPM " +
+            std::to_string(1000 + k) + "\nAB " + std::string(150, 'a') + "\nER\n\n";
+  }
+  return data + "EF";
+}
+
+TEST(BadInput, TruncatedExport) {
+  if (!have_dbfread()) GTEST_SKIP() << "Debian's python3-dbfread is needed";
+  const std::string whole = three_records();
+  const std::string pt_line = "\nPT J\n";
+  const size_t second = whole.find(pt_line) + 1;
+  const size_t third = whole.find(pt_line, second) + 1;
+  // Cut inside a line, right after "PT", after a whole record line, inside
+  // the long abstract, at a chunk edge, and one byte short of the end.
+  for (size_t cut : {size_t{1}, second + 2, second + 5, third - 100, size_t{400}, size_t{300}, whole.size() - 1}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    TempDir dir;
+    write_file("data.txt", whole.substr(0, cut));
+    write_file("export.txt", whole.substr(0, cut));
+    EXPECT_EQ(run_first_steps(UpTo::kCoreFields).alerts, 0);
+    std::string report;
+    EXPECT_TRUE(check_folder("export.txt", &report)) << report;
+  }
+}
+
+TEST(BadInput, BinaryFileGivesBoundedLines) {
+  TempDir dir;
+  std::string bytes(1 << 20, '\0');
+  uint32_t seed = 12345;
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  write_file("data.txt", bytes);
+  run_first_steps(UpTo::kCoreFields);
+  const std::string copy = read_file("data2.txt");
+  ASSERT_FALSE(copy.empty());
+  size_t longest = 0, lines = 0;
+  for (size_t at = 0; at < copy.size(); ++lines) {
+    size_t end = copy.find('\n', at);
+    if (end == std::string::npos) end = copy.size();
+    size_t length = end - at;
+    if (length > 0 && copy[end - 1] == '\r') --length;
+    longest = std::max(longest, length);
+    at = end + 1;
+  }
+  EXPECT_LE(longest, 202u);
+  EXPECT_EQ(copy.find('\xFF'), std::string::npos);
+  EXPECT_EQ(copy.find('\xFE'), std::string::npos);
+  EXPECT_EQ(read_table("data.dbf").size(), lines);
+}
+
+TEST(BadInput, EnormousLineWithoutLineEnd) {
+  // 40 MB in one line after the record line: every chunk becomes a line of
+  // its own, and memory does not follow the line's length.
+  TempDir dir;
+  const size_t length = 40'000'000;
+  {
+    std::ofstream out("data.txt", std::ios::binary);
+    out << "PT J\nTI ";
+    const std::string block(1 << 16, 'x');
+    for (size_t written = 0; written < length; written += block.size())
+      out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), length - written)));
+  }
+  const int64_t before = peak_kib();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_first_steps(UpTo::kCoreFields).alerts, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory for a while
+  EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB more at the peak";
+#endif
+  (void)before;
+  EXPECT_LT(seconds, 60.0);
+  // 400,000 full chunks and a last one of 8 bytes: the record line, then one
+  // line per chunk from the second on.
+  EXPECT_EQ(std::filesystem::file_size("data.dbf"), 32u + 2 * 32 + 1 + 400'001u * 214);
+  const auto core = read_table("core.dbf");
+  ASSERT_EQ(core.size(), 1u);
+  EXPECT_EQ(text::trim_right(core[0][0]), "n1");
+}
+
+}  // namespace
+}  // namespace tesmur::test
