@@ -17,16 +17,10 @@
 namespace tesmur::import {
 namespace {
 
-constexpr std::string_view kChunkBreakMarker = "|||";
 constexpr std::string_view kReprintTag = "RP ";
 constexpr int kReprintNumber = 999;
 
 bool holds(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
-
-void remove_markers(std::string& text) {
-  for (size_t at = text.find(kChunkBreakMarker); at != std::string::npos; at = text.find(kChunkBreakMarker, at))
-    text.erase(at, kChunkBreakMarker.size());
-}
 
 std::string_view trimmed_value(const RecordWalk& walk) { return text::trim_right(walk.value()); }
 
@@ -55,7 +49,7 @@ void address(Runtime& rt, RecordWalk& walk, int number) {
         walk.next_row();
       }
       if (!walk.at_end() && walk.at_continuation() && !holds(walk.value(), "[")) text += trimmed_value(walk);
-      remove_markers(text);
+      text = without_chunk_breaks(text);
     }
     const size_t close = text.find(']');
     // Without a "]" the list is empty and the whole text is the address.
@@ -67,7 +61,7 @@ void address(Runtime& rt, RecordWalk& walk, int number) {
     // its tag.
     walk.next_row();
     if (!walk.at_record_tag()) text += trimmed_value(walk);
-    remove_markers(text);
+    text = without_chunk_breaks(text);
   }
   add_address(rt.db.area(5), walk.key(), number, text::trim_left(text));
   if (!left_for_walk(walk)) walk.next_row();

@@ -1,16 +1,12 @@
 #include "import/country_rules.h"
 
+#include "import/record_walk.h"
 #include "platform/text.h"
 
 namespace tesmur::import {
 namespace {
 
-constexpr std::string_view kChunkBreakMarker = "|||";
 constexpr size_t kCountryWidth = 80;
-
-void remove_all(std::string& text, std::string_view what) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
-}
 
 bool drop_final_stop(std::string& s) {
   s.resize(text::trim_right(s).size());
@@ -22,7 +18,7 @@ bool drop_final_stop(std::string& s) {
 }  // namespace
 
 std::string reprint_address(std::string text) {
-  remove_all(text, kChunkBreakMarker);
+  text = without_chunk_breaks(text);
   if (const size_t paren = text.find(')'); paren != std::string::npos) {
     // "Alder, A (reprint author), Univ X": the name, the ")" and ", " go.
     text.erase(0, std::min(text.size(), paren + 3));

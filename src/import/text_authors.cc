@@ -20,7 +20,6 @@
 namespace tesmur::import {
 namespace {
 
-constexpr std::string_view kChunkBreakMarker = "|||";
 constexpr size_t kTextWidth = 254;    // ti, sc, wc, id, fu, fx
 constexpr size_t kSourceWidth = 154;  // so, se
 constexpr size_t kListWidth = 80;     // au of au.dbf, af.dbf, em.dbf
