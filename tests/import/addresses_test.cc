@@ -223,5 +223,30 @@ TEST(AddressPass, ReprintTooWideIsCutAfterTheAlert) {
   EXPECT_EQ(cs[2][2], cut_v);
 }
 
+TEST(AddressPass, MissingTablesRaiseTheAlert) {
+  // Every table missing, then only the full-name table: each pass raises the
+  // alert, comes to its end after Ignore and leaves what it could write.
+  TempDir dir;
+  StringKeys keys("");
+  Console console(keys, nullptr);
+  CountingAlert alert;
+  Runtime rt(console, alert);
+  import::text_author_pass(rt);
+  import::address_pass(rt);
+  EXPECT_GT(alert.count, 0);
+  EXPECT_EQ(alert.last.code, ErrorCode::kNoDatabase);
+
+  write_line_table({"PT J", "AU Alder, A", "C1 [Alder, Ann] Univ X, Country A", "RP Univ Y, Country B"});
+  write_core_keys(1);
+  std::filesystem::remove("af.dbf");
+  CountingAlert second;
+  Runtime again(console, second);
+  import::address_pass(again);
+  EXPECT_GT(second.count, 0);
+  EXPECT_EQ(rows_of("cs.dbf"), (Rows{{"n1", "1", "Univ X, Country A", "Country A"},
+                                     {"n1", "999", "Univ Y, Country B", "Country B"}}));
+  EXPECT_TRUE(read_table("csau.dbf").empty());
+}
+
 }  // namespace
 }  // namespace tesmur::test
