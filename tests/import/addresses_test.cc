@@ -136,14 +136,23 @@ TEST(AddressPass, ReprintRows) {
                                      {"n9", "999", "Luxembourg", "Luxembourg"}}));
 }
 
-TEST(AddressPass, CutAddressBeforeTheNextRecordKeepsTheKeys) {
-  // An export without end-of-record lines: the next record's first row is
-  // never taken as a piece of a cut address, so the keys stay in step.
+TEST(AddressPass, CutAddressAtTheEndOfItsField) {
+  // A reprint row after a cut address is left for the walk; without a bracket
+  // list its value is still taken in as the address's one further piece
+  // (and the reprint row then repeats that address and goes).
+  // In an export without end-of-record lines the next record's first row is
+  // never taken as a piece, so the record keys stay in step.
   TempDir dir;
-  run_passes({"PT J", "C1 Univ X, Dept |||", "PT J", "C1 [Alder, A|||", "PT J", "C1 Univ Z, Country Z"}, 3);
-  EXPECT_EQ(rows_of("cs.dbf"), (Rows{{"n1", "1", "Univ X, Dept", "Dept"},
-                                     {"n2", "1", "[Alder, A", "A"},
-                                     {"n3", "1", "Univ Z, Country Z", "Country Z"}}));
+  run_passes({"PT J", "C1 [Alder, A] Univ X, City |||", "RP Univ Y, City Y, Country Y", "ER",
+              "PT J", "C1 Univ X, City |||", "RP Univ Y, City Y, Country Y", "ER",
+              "PT J", "C1 Univ X, Dept |||", "PT J", "C1 [Alder, A|||", "PT J", "C1 Univ Z, Country Z"},
+             5);
+  EXPECT_EQ(rows_of("cs.dbf"), (Rows{{"n1", "1", "Univ X, City", "City"},
+                                     {"n1", "999", "Univ Y, City Y, Country Y", "Country Y"},
+                                     {"n2", "1", "Univ X, City Univ Y, City Y, Country Y", "Country Y"},
+                                     {"n3", "1", "Univ X, Dept", "Dept"},
+                                     {"n4", "1", "[Alder, A", "A"},
+                                     {"n5", "1", "Univ Z, Country Z", "Country Z"}}));
 }
 
 TEST(AuthorLinks, NamesOfTheList) {
