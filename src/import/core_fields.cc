@@ -84,8 +84,10 @@ void core_field_pass(Runtime& rt) {
   walk.begin(StartTest::kTagContainsPT);
   while (!walk.at_end()) {
     held.fill(" ");
-    for (; !walk.at_end() && !walk.at_record_tag(); walk.next_row()) {
-      const int f = field_of_tag(walk.tag());
+    for (; !walk.at_end(); walk.next_row()) {
+      const std::string_view tag = walk.tag();
+      if (tag == kRecordTag) break;
+      const int f = field_of_tag(tag);
       if (f < 0) continue;
       if (kFields[static_cast<size_t>(f)].kind == Kind::kWhole) {
         held[static_cast<size_t>(f)] = without_chunk_breaks(walk.value());

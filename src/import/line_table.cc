@@ -20,9 +20,6 @@ void load_line_table(Runtime& rt) {
   lines.replace_all([](WorkArea& row) { row.delete_record(); });
   if (!lines.is_open()) return;  // the alert has named the missing table
   lines.pack();
-  lines.append_from_fixed("data2.txt");
-  lines.go_top();
-
   const int value = lines.field_index("data");
   const int tag = lines.field_index("fieldn");
   if (value < 0 || tag < 0) {
@@ -30,9 +27,10 @@ void load_line_table(Runtime& rt) {
     lines.put(value < 0 ? "data" : "fieldn", "");
     return;
   }
-  // Per row the tag is taken before the value is shifted; the rows do not
-  // depend on each other, so one sweep does both.
-  lines.replace_all([value, tag](WorkArea& row) {
+  // Each row is split as soon as it is appended, which leaves the same rows
+  // as a split of the whole table after the import: the table was empty, and
+  // no row depends on another. The tag is taken before the value is shifted.
+  lines.append_from_fixed("data2.txt", [value, tag](WorkArea& row) {
     const std::string_view line = row.get(value);
     row.put(tag, line.substr(0, 3));
     row.put(value, line.substr(3));  // the field put pads it to 210 again

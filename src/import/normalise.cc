@@ -10,6 +10,7 @@
 // the same offsets 0, 100, 200, ... of data.txt, so memory stays bounded
 // whatever the export's size or line lengths.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,16 @@ constexpr std::string_view kChunkBreak = "|||\r\n   ";
 // Appends one chunk of `n` bytes (n <= 100), normalised, to `out`. The chunk
 // stands for a buffer of 100 characters: the bytes read, then blanks.
 void normalise_chunk(const char* bytes, size_t n, std::string& out) {
-  char kept[kChunk];
-  size_t size = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c != 0xFF && c != 0xFE) kept[size++] = bytes[i];
+  const char* kept = bytes;
+  size_t size = n;
+  char compacted[kChunk];
+  if (std::memchr(bytes, '\xFF', n) != nullptr || std::memchr(bytes, '\xFE', n) != nullptr) {
+    size = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c != 0xFF && c != 0xFE) compacted[size++] = bytes[i];
+    }
+    kept = compacted;
   }
   // The blanks that fill the buffer; they stand at its end whatever was
   // removed.
@@ -42,36 +48,36 @@ void normalise_chunk(const char* bytes, size_t n, std::string& out) {
   if (size == kChunk && kept[kChunk - 1] == '\r') --size;
 
   // Every LF becomes CR LF, then each pair CR CR from the left becomes one
-  // CR; done in one pass with a CR held back until the next character shows
-  // whether it pairs.
-  bool held_cr = false;
-  bool any_lf = false;
-  auto emit = [&](char c) {
-    if (c == '\r') {
-      if (held_cr) {
-        out.push_back('\r');
-        held_cr = false;
-      } else {
-        held_cr = true;
-      }
-      return;
-    }
-    if (held_cr) {
-      out.push_back('\r');
-      held_cr = false;
-    }
-    out.push_back(c);
+  // CR. Pairs never reach across another character, so a run of k CR bytes
+  // becomes ceil(k / 2) of them, or ceil((k + 1) / 2) when an LF follows (its
+  // own CR joins the run).
+  const char* p = kept;
+  const char* const end = kept + size;
+  auto next_of = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
+    return at == nullptr ? end : static_cast<const char*>(at);
   };
-  for (size_t i = 0; i < size; ++i) {
-    if (kept[i] == '\n') {
-      any_lf = true;
-      emit('\r');
-      emit('\n');
+  const char* next_cr = next_of(p, '\r');
+  const char* next_lf = next_of(p, '\n');
+  bool any_lf = next_lf != end;
+  for (;;) {
+    const char* q = next_cr < next_lf ? next_cr : next_lf;
+    out.append(p, static_cast<size_t>(q - p));
+    if (q == end) break;
+    const char* r = q;
+    while (r < end && *r == '\r') ++r;
+    const size_t run = static_cast<size_t>(r - q);
+    if (r < end && *r == '\n') {
+      out.append((run + 2) / 2, '\r');
+      out.push_back('\n');
+      p = r + 1;
     } else {
-      emit(kept[i]);
+      out.append((run + 1) / 2, '\r');
+      p = r;
     }
+    if (next_cr < p) next_cr = next_of(p, '\r');
+    if (next_lf < p) next_lf = next_of(p, '\n');
   }
-  if (held_cr) out.push_back('\r');
   out.append(blanks, ' ');
   if (!any_lf) out.append(kChunkBreak);
 }

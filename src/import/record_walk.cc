@@ -40,7 +40,7 @@ std::string_view RecordWalk::value() const {
 }
 
 void RecordWalk::next_row() {
-  if (at_record_tag() && core_ != nullptr) {
+  if (core_ != nullptr && at_record_tag()) {
     core_->skip(1);
     take_key();
   }

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -81,6 +82,25 @@ bool read_all(int fd, char* bytes, size_t n, int64_t offset) {
     bytes += got;
     n -= static_cast<size_t>(got);
     offset += got;
+  }
+  return true;
+}
+
+// Reads into the parts in order, as few reads as it takes.
+bool read_parts(int fd, std::vector<iovec> parts, int64_t offset) {
+  size_t i = 0;
+  while (i < parts.size()) {
+    const int count = static_cast<int>(std::min<size_t>(parts.size() - i, IOV_MAX));
+    ssize_t got = ::preadv(fd, parts.data() + i, count, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    offset += got;
+    size_t n = static_cast<size_t>(got);
+    while (i < parts.size() && n >= parts[i].iov_len) n -= parts[i++].iov_len;
+    if (n > 0) {
+      parts[i].iov_base = static_cast<char*>(parts[i].iov_base) + n;
+      parts[i].iov_len -= n;
+    }
   }
   return true;
 }
@@ -329,25 +349,25 @@ bool DbfFile::load(Page* first, int64_t number) {
     p->loading = false;
     p->referenced = true;
   }
+  // Straight into the pages, in one read.
   int64_t records = 0;
-  for (size_t i = 0; i < run.size(); ++i) records += existing(number + static_cast<int64_t>(i));
+  std::vector<iovec> parts;
+  for (size_t i = 0; i < run.size(); ++i) {
+    const int64_t n = existing(number + static_cast<int64_t>(i));
+    if (n > 0) parts.push_back({run[i]->bytes.data(), static_cast<size_t>(n * record_length_)});
+    records += n;
+  }
   const int64_t offset = header_length_ + number * per_page_ * record_length_;
-  run_.resize(static_cast<size_t>(records * record_length_));
-  if (records > 0 && !read_all(fd_, run_.data(), run_.size(), offset)) {
+  if (records > 0 && !read_parts(fd_, std::move(parts), offset)) {
     errors_.set(ErrorCode::kCorruptTable, "cannot read records " + std::to_string(number * per_page_ + 1) + " to " +
                                               std::to_string(number * per_page_ + records) + " of " + name_ +
                                               ": the file ends before them");
     for (Page* p : run) p->number = -1;
     return false;
   }
-  const char* from = run_.data();
-  for (size_t i = 0; i < run.size(); ++i) {
-    Page* p = run[i];
+  for (Page* p : run) {
     p->records = existing(p->number);
     p->dirty = false;
-    const size_t n = static_cast<size_t>(p->records * record_length_);
-    if (n > 0) std::memcpy(p->bytes.data(), from, n);
-    from += n;
     slot_of_page_[p->number] = static_cast<size_t>(p - pages_.data());
   }
   run_end_ = number + static_cast<int64_t>(run.size());

@@ -86,8 +86,10 @@ class WorkArea {
   // Appends one record per line of a delimited text file.
   void append_from_delimited(std::string_view from);
   // Appends one record per line of a fixed-column text file, every character
-  // field widened by 50 and every numeric one by 5 for the cut.
-  void append_from_fixed(std::string_view from);
+  // field widened by 50 and every numeric one by 5 for the cut. `then`, when
+  // given, is called on each new record once its fields are stored, while
+  // the record is still at hand.
+  void append_from_fixed(std::string_view from, const std::function<void(WorkArea&)>& then = {});
 
   // ---- records ----
   void append_blank();  // appends a blank record and stands on it

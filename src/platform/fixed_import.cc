@@ -14,7 +14,7 @@
 
 namespace tesmur {
 
-void WorkArea::append_from_fixed(std::string_view from) {
+void WorkArea::append_from_fixed(std::string_view from, const std::function<void(WorkArea&)>& then) {
   const std::string file = with_extension(from, ".txt");
   const std::string where = "append from " + file;
   LineReader reader;
@@ -49,6 +49,7 @@ void WorkArea::append_from_fixed(std::string_view from) {
       if (text::trim_right(piece).empty()) continue;
       put_text(p.field, piece, "append from");
     }
+    if (then && table_ && !eof()) then(*this);
   }
   if (reader.failed()) raise(static_cast<int>(ErrorCode::kReadFailed), where, "cannot read " + file, where);
 }

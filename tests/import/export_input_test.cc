@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,65 @@ TEST(SampleExports, EveryExportThroughTheCoreFieldPass) {
     ++exports;
   }
   EXPECT_GT(exports, 0);
+}
+
+TEST(SampleExports, PairedExportThroughTheWholeRun) {
+  // The Web of Science side of a topic and its PubMed side: the PMIDs and
+  // times cited that the network builder uses come from the export.
+  const std::string data = sample_data_dir();
+  if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
+  if (!std::filesystem::exists(kPython) ||
+      std::system((std::string(kPython) + " -c 'import dbf' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "Debian's python3-dbf is needed";
+  TempDir dir;
+  const std::string tool = std::filesystem::path(data).parent_path().string() + "/tools/mkpubmed.py";
+  const std::string medline = data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt";
+  ASSERT_EQ(std::system((std::string(kPython) + " '" + tool + "' '" + medline + "' --out . >/dev/null 2>&1").c_str()),
+            0);
+  const std::string export_path = data + "/wos/ccbaumler_colorectal_wos-plaintext-savedrecs.txt";
+  std::filesystem::copy_file(export_path, "data.txt");
+
+  // PMID and times cited of each record, in export order.
+  std::vector<std::pair<std::string, int>> records;
+  {
+    const std::string text = read_file(export_path);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(at, end - at);
+      if (line.compare(0, 3, "PT ") == 0) records.push_back({"", 0});
+      if (!records.empty() && line.compare(0, 3, "PM ") == 0) records.back().first = line.substr(3);
+      if (!records.empty() && line.compare(0, 3, "TC ") == 0) records.back().second = std::stoi(line.substr(3));
+      at = end + 1;
+    }
+  }
+  ASSERT_GT(records.size(), 100u);
+
+  const RunResult run = run_tesmur("n ");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string query = read_file("string.pubmed");
+  size_t with_pmid = 0;
+  std::map<std::string, int> times_cited;
+  for (const auto& [pmid, tc] : records) {
+    if (pmid.empty()) continue;
+    ++with_pmid;
+    times_cited.emplace(pmid, tc);
+    EXPECT_NE(query.find("\n" + pmid + "[PMID]"), std::string::npos) << pmid;
+  }
+  size_t terms = 0;
+  for (size_t at = query.find("[PMID]"); at != std::string::npos; at = query.find("[PMID]", at + 1)) ++terms;
+  EXPECT_EQ(terms, with_pmid);
+
+  // Every article of the PubMed side carries the times cited of its record.
+  size_t matched = 0;
+  for (const auto& article : read_table("ti.dbf")) {
+    const std::string pmid(text::trim(article[1]));
+    const auto found = times_cited.find(pmid);
+    EXPECT_EQ(text::number_from_text(article[3]), found == times_cited.end() ? 0 : found->second) << pmid;
+    matched += found != times_cited.end();
+  }
+  EXPECT_GT(matched, 50u);
 }
 
 // The export of three small records used for the cut tests.

@@ -1,7 +1,9 @@
 // The pre-pass that copies data.txt to data2.txt in chunks of 100 bytes, and
 // the line table that splits each line of the copy into tag and value.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,12 +85,14 @@ TEST(PrePass, MissingExportReadsAsEmpty) {
 
 TEST(PrePass, LargeExportMatchesChunkByChunk) {
   // Chunks are cut at the same offsets however the file is read: an export
-  // of a few megabytes with lines of every length up to 300, LF and CR LF
-  // mixed, compared with a plain chunk-at-a-time reading of the rules.
+  // of a few megabytes with lines of every length up to 300, line ends of
+  // LF, CR LF and runs of CR mixed, compared with a plain chunk-at-a-time
+  // reading of the rules.
   std::string input;
   for (int i = 0; input.size() < 3'000'000; ++i) {
     input += (i % 7 == 0 ? "   " : "AB ") + run_of(static_cast<char>('a' + i % 26), static_cast<size_t>(i * 37 % 300));
-    input += i % 3 == 0 ? "\n" : "\r\n";
+    static const char* const kEnds[] = {"\n", "\r\n", "\r\n", "\r\r\n", "\r", "\r\r\r\n", "\r\r"};
+    input += kEnds[i % 7 == 3 ? 3 + i % 4 : i % 3];
     if (i % 1000 == 0) input += "\xFE\xFF";
   }
   std::string expected;
@@ -119,6 +123,26 @@ TEST(PrePass, LargeExportMatchesChunkByChunk) {
   EXPECT_TRUE(read_file("data2.txt") == expected);
 }
 
+TEST(PrePass, WriteFailureRaisesTheAlert) {
+  // A file size limit stands in for a full disk: the copy cannot be
+  // written whole, and the run is told so.
+  TempDir dir;
+  write_file("data.txt", run_of('x', 3'000'000));
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1 << 20;
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const StepsResult result = run_first_steps(UpTo::kPrePass);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result.alerts, 1);
+  EXPECT_EQ(result.last.code, ErrorCode::kWriteFailed);
+  EXPECT_EQ(result.last.kind, ErrorKind::kIO);
+  EXPECT_NE(result.last.text.find("data2.txt"), std::string::npos) << result.last.text;
+}
+
 struct Row {
   std::string tag, value;
 };
@@ -135,12 +159,13 @@ void expect_line_table(const std::vector<Row>& expected) {
 
 TEST(LineTable, TagAndValueOfEachLine) {
   TempDir dir;
-  // A code alone, a single character, an empty line and continuation lines.
-  write_file("data.txt", "FN Web\nPT J\nAU Doe, J\n   Roe, R\n\nER\nX\nEF");
+  // A code alone, a single character, an empty line and continuation
+  // lines; a NUL byte is an ordinary byte.
+  write_file("data.txt", std::string("FN Web\nPT J\nAU Doe,\0J\n   Roe, R\n\nER\nX\nEF", 40));
   EXPECT_EQ(run_first_steps(UpTo::kLineTable).alerts, 0);
   expect_line_table({{"FN ", "Web"},
                      {"PT ", "J"},
-                     {"AU ", "Doe, J"},
+                     {"AU ", std::string("Doe,\0J", 6)},
                      {"   ", "Roe, R"},
                      {"   ", ""},
                      {"ER ", ""},
