@@ -37,7 +37,7 @@ void add_address(WorkArea& cs, std::string_view key, int number, std::string_vie
 
 // One address from the current row. A cut address takes its further pieces
 // from the rows below; the walk ends on the next address's row.
-void address(Runtime& rt, RecordWalk& walk, int number) {
+void address(Runtime& rt, AuthorLinks& links, RecordWalk& walk, int number) {
   std::string text(trimmed_value(walk));
   if (holds(text, "[")) {
     if (holds(walk.value(), kChunkBreakMarker)) {
@@ -54,7 +54,7 @@ void address(Runtime& rt, RecordWalk& walk, int number) {
     const size_t close = text.find(']');
     // Without a "]" the list is empty and the whole text is the address.
     const std::string_view whole = text;
-    link_authors(rt, close == std::string::npos ? std::string_view() : whole.substr(0, close), walk.key(), number);
+    links.link(close == std::string::npos ? std::string_view() : whole.substr(0, close), walk.key(), number);
     text = std::string(text::trim(close == std::string::npos ? whole : whole.substr(close + 1)));
   } else if (holds(text, kChunkBreakMarker)) {
     // Without a bracket list a cut address takes one further row, whatever
@@ -67,10 +67,10 @@ void address(Runtime& rt, RecordWalk& walk, int number) {
   if (!left_for_walk(walk)) walk.next_row();
 }
 
-void addresses(Runtime& rt, RecordWalk& walk) {
+void addresses(Runtime& rt, AuthorLinks& links, RecordWalk& walk) {
   int number = 1;
-  address(rt, walk, number);
-  while (!walk.at_end() && walk.at_continuation()) address(rt, walk, ++number);
+  address(rt, links, walk, number);
+  while (!walk.at_end() && walk.at_continuation()) address(rt, links, walk, ++number);
 }
 
 void reprint(Runtime& rt, RecordWalk& walk) {
@@ -149,12 +149,13 @@ void address_pass(Runtime& rt) {
   WorkArea& short_names = rt.db.select(9);
   short_names.open("au.dbf");
   short_names.index_on({{"au"}, true}, "au9");
+  AuthorLinks links(rt);
 
   RecordWalk walk(lines, &core);
   walk.begin(StartTest::kTagIsPT);
   while (!walk.at_end()) {
     if (walk.tag() == "C1 ") {
-      addresses(rt, walk);
+      addresses(rt, links, walk);
     } else if (walk.tag() == kReprintTag) {
       reprint(rt, walk);
     } else {

@@ -163,8 +163,11 @@ TEST(AuthorLinks, NamesOfTheList) {
               "C1 [Cedar, Cy; Alder, Ann] Univ X, Country A",
               // Case, a beginning only, a name of another record only: no row.
               "   [alder, ann; Alder, A; Elm, Eve] Univ Y, Country B",
-              "ER", "PT J", "AF Elm, Eve", "ER"},
-             2);
+              "ER", "PT J", "AF Elm, Eve", "ER",
+              // The lookup lands on the first full name that begins with the
+              // name (a tab sorts below the blank): it is another name, so no row.
+              "PT J", "AF Oak, O", "   Oak, O\tX", "C1 [Oak, O] Univ Z, Country Z", "ER"},
+             3);
   EXPECT_EQ(rows_of("csau.dbf"), (Rows{{"n1", "3", "1"}, {"n1", "1", "1"}, {"n1", "4", "1"}}));
 }
 
