@@ -5,15 +5,14 @@
 // A joined text starts as the tag row's value at its full 210 characters. For
 // each continuation line its trailing blanks go; a chunk-break marker at its
 // end is dropped and the line's value closes up to it, else one blank comes
-// between. The field is stored again after every line: an abstract that
-// outgrows its memo blocks moves to fresh blocks at the end of core.dbt, and
-// the file keeps the versions it outgrew where they were stored.
+// between.
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "import/passes.h"
 #include "import/record_walk.h"
+#include "platform/memo_file.h"  // the blocks a memo takes
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -52,25 +51,41 @@ void store(WorkArea& core, int field, Kind kind, const std::string& text) {
   core.put(field, t);
 }
 
+bool holds_end_mark(std::string_view s) { return s.find('\x1A') != std::string_view::npos; }
+
 // Joins the tag row and its continuation lines into one field of the
 // current core.dbf row; leaves the walk on the first row that is no
 // continuation line.
+//
+// The field is stored again after every line. For the abstract a version is
+// left out when the next one takes as many memo blocks: the next one then
+// goes to the same blocks and covers it wholly, so core.dbt comes out the
+// same, with the versions that an abstract outgrew where they were stored.
+// (A version holding the memo end mark 0x1A counts as shorter in the memo
+// file, so it is always stored.)
 void join(RecordWalk& walk, WorkArea& core, int field, Kind kind) {
   std::string text(walk.value());
-  store(core, field, kind, text);
+  bool end_mark = holds_end_mark(text);
+  if (kind != Kind::kMemo) store(core, field, kind, text);
   walk.next_row();
   while (!walk.at_end() && walk.at_continuation()) {
-    text.resize(text::trim_right(text).size());
-    if (text.ends_with(kChunkBreakMarker)) {
-      text.resize(text.size() - kChunkBreakMarker.size());
-    } else {
-      text += ' ';
+    const std::string_view value = walk.value();
+    size_t kept = text::trim_right(text).size();
+    const bool closes_up = std::string_view(text).substr(0, kept).ends_with(kChunkBreakMarker);
+    kept = closes_up ? kept - kChunkBreakMarker.size() : kept;
+    if (kind == Kind::kMemo) {
+      const size_t next = kept + (closes_up ? 0 : 1) + value.size();
+      if (end_mark || memo_blocks(next) != memo_blocks(text.size())) store(core, field, kind, text);
     }
-    text += walk.value();
+    text.resize(kept);
+    if (!closes_up) text += ' ';
+    text += value;
+    end_mark = end_mark || holds_end_mark(value);
     if (kind == Kind::kSource) text.resize(text::trim_right(text).size());
-    store(core, field, kind, text);
+    if (kind != Kind::kMemo) store(core, field, kind, text);
     walk.next_row();
   }
+  if (kind == Kind::kMemo) store(core, field, kind, text);
 }
 
 // One row per line of the list: the tag row at position 1, each

@@ -120,6 +120,65 @@ TEST(TextAuthorPass, AbstractMemo) {
   EXPECT_EQ(read_file("core.dbt"), expected);
 }
 
+TEST(TextAuthorPass, AbstractMemoAsIfStoredAfterEveryLine) {
+  // Random abstracts (blank lines, markers anywhere, lines holding the memo end
+  // mark, a second AB in a record) give the memo file that storing every
+  // version of the joined text, line after line, gives.
+  TempDir dir;
+  uint32_t seed = 7;
+  auto below = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<std::string> lines;
+  std::vector<std::vector<std::string>> versions;  // per record, in store order
+  const int records = 150;
+  for (int k = 0; k < records; ++k) {
+    lines.push_back("PT J");
+    versions.emplace_back();
+    for (int tag = 0; tag < 1 + (below(5) == 0); ++tag) {
+      std::string text;
+      const int count = 1 + static_cast<int>(below(25));
+      for (int i = 0; i < count; ++i) {
+        std::string value(below(4) == 0 ? 0 : below(211), 'x');
+        for (char& c : value) c = "a||| "[below(5)];
+        if (!value.empty() && below(3) == 0) value.replace(value.size() - std::min<size_t>(3, value.size()), 3, "|||");
+        if (below(40) == 0) value[0] = '\x1A';
+        lines.push_back((i == 0 ? "AB " : "   ") + value);
+        const std::string full = pad(value.substr(0, 210), 210);
+        if (i == 0) {
+          text = full;
+        } else {
+          text.resize(text::trim_right(text).size());
+          if (text.ends_with("|||")) text.resize(text.size() - 3);
+          else text += ' ';
+          text += full;
+        }
+        versions.back().push_back(text);
+      }
+      lines.push_back("DT Article");
+    }
+  }
+  run_pass(lines, records);
+
+  {
+    CountingAlert alert;
+    Engine db(alert);
+    WorkArea& ref = db.select(1);
+    ref.create("ref.dbf", {{"NR", 'C', 8, 0}, {"AB", 'M', 10, 0}});
+    for (const auto& record : versions) {
+      ref.append_blank();
+      for (const std::string& v : record) ref.put(1, v);
+    }
+    db.close_all();
+    EXPECT_EQ(alert.count, 0);
+  }
+  EXPECT_EQ(read_file("core.dbt"), read_file("ref.dbt"));
+  // A memo reads up to its first end mark.
+  for (int k = 0; k < records; ++k)
+    EXPECT_EQ(core_field(k + 1, "ab"), versions[k].back().substr(0, versions[k].back().find('\x1A'))) << k;
+}
+
 TEST(TextAuthorPass, ListRows) {
   TempDir dir;
   const std::string cut_line = std::string(97, 'x') + "|||";
