@@ -48,6 +48,9 @@ const std::vector<Pass>& passes() {
       {"tables", {}, tesmur::import::generate},
       {"line table", {"data.dbf"}, tesmur::import::load_line_table},
       {"core fields", {"core.dbf", "core.dbt"}, tesmur::import::core_field_pass},
+      // Rewrites the text fields of core.dbf in place; the memo file grows.
+      {"texts, authors", {"au.dbf", "af.dbf", "em.dbf", "core.dbt"}, tesmur::import::text_author_pass},
+      {"addresses", {"cs.dbf", "csau.dbf", "au8.idx", "au9.idx", "nr.idx"}, tesmur::import::address_pass},
       {"cited refs", {"cr.dbf"}, tesmur::import::cited_reference_pass},
   };
   return kPasses;
@@ -155,7 +158,7 @@ struct RunResult {
 // state: no large files to drop, no backlog of writes from before.
 void settle() {
   for (const char* file : {"data2.txt", "data.dbf", "core.dbf", "core.dbt", "au.dbf", "af.dbf", "em.dbf", "cs.dbf",
-                           "cr.dbf", "csau.dbf"}) {
+                           "cr.dbf", "csau.dbf", "au8.idx", "au9.idx", "nr.idx"}) {
     std::error_code error;
     fs::remove(file, error);
   }
@@ -225,21 +228,21 @@ void bench(int64_t records, int runs, bool keep) {
     best.peak_mb = std::max(best.peak_mb, run.peak_mb);
   }
   if (best.ok) {
-    std::printf("  %-12s %8s %8s %8s %10s %10s %8s %6s\n", "pass", "time s", "user s", "sys s", "left MB",
+    std::printf("  %-14s %8s %8s %8s %10s %10s %8s %6s\n", "pass", "time s", "user s", "sys s", "left MB",
                 "written MB", "plain s", "ratio");
     double total = 0;
     uint64_t total_left = 0, total_written = 0;
     for (size_t i = 0; i < best.passes.size(); ++i) {
       const PassResult& r = best.passes[i];
       const double plain = plain_write_seconds(r.left);
-      std::printf("  %-12s %8.2f %8.2f %8.2f %10.1f %10.1f %8.2f %6.2f\n", passes()[i].name, r.seconds, r.user,
+      std::printf("  %-14s %8.2f %8.2f %8.2f %10.1f %10.1f %8.2f %6.2f\n", passes()[i].name, r.seconds, r.user,
                   r.system, r.left / 1e6, r.written / 1e6, plain, plain > 0 ? r.seconds / plain : 0.0);
       total += r.seconds;
       total_left += r.left;
       total_written += r.written;
     }
     const double total_plain = plain_write_seconds(total_left);
-    std::printf("  %-12s %8.2f %8s %8s %10.1f %10.1f %8.2f %6.2f\n", "all", total, "", "", total_left / 1e6,
+    std::printf("  %-14s %8.2f %8s %8s %10.1f %10.1f %8.2f %6.2f\n", "all", total, "", "", total_left / 1e6,
                 total_written / 1e6, total_plain, total_plain > 0 ? total / total_plain : 0.0);
     std::printf("  peak memory %.1f MB, alerts %d\n", best.peak_mb, best.alerts);
   }

@@ -103,7 +103,8 @@ TEST(SampleExports, PairedExportThroughTheWholeRun) {
   }
   ASSERT_GT(records.size(), 100u);
 
-  const RunResult run = run_tesmur("n ");
+  // Skip all at the alert for the reprint addresses too wide for their field.
+  const RunResult run = run_tesmur("n s");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string query = read_file("string.pubmed");
   size_t with_pmid = 0;
