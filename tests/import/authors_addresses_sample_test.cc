@@ -53,6 +53,8 @@ std::string table_bytes(const std::filesystem::path& file) {
 }
 
 const char kTooWide[] = "value too wide for field CS of cs.dbf";
+// Own reference strings longer than their field raise an alert of their own.
+const char kOwnReferenceTooWide[] = "value too wide for field CR of core.dbf";
 
 TEST(SampleExports, AuthorsAndAddressesOfEveryExport) {
   const std::string data = sample_data_dir();
@@ -65,16 +67,17 @@ TEST(SampleExports, AuthorsAndAddressesOfEveryExport) {
     SCOPED_TRACE(entry.path().filename().string());
     ++exports;
 
-    // Answer N, any key, then Skip all at the first alert.
+    // Answer N, any key, then Skip all at the first alert of each place.
     TempDir skip_all;
     prepare(path);
-    const RunResult run = run_tesmur("n s");
+    const RunResult run = run_tesmur("n ss");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     std::string report;
     EXPECT_TRUE(check_folder(path, &report)) << report;
     const int shown = count(run.err, kTooWide);
     EXPECT_LE(shown, 1) << run.err;
-    EXPECT_EQ(count(run.err, "error"), shown) << run.err;
+    EXPECT_LE(count(run.err, kOwnReferenceTooWide), 1) << run.err;
+    EXPECT_EQ(count(run.err, "error"), shown + count(run.err, kOwnReferenceTooWide)) << run.err;
     if (shown == 0) continue;
 
     // Ignore, confirmed, at every alert: one alert per cut reprint row, and

@@ -34,10 +34,11 @@ TEST(CitedReferencesSampleData, EveryExportImported) {
     SCOPED_TRACE(entry.path().filename().string());
     TempDir dir;
     std::filesystem::copy_file(entry.path(), "data.txt");
-    const RunResult run = run_tesmur("n ");
-    // No PubMed tables: the run stops at the first alert after the import,
-    // which therefore raised none of its own.
-    EXPECT_EQ(run.err.rfind("Run-time error 1 in copy to in work area 2 (mh.dbf was not found)", 0), 0u) << run.err;
+    // Skip all at every alert: some exports have reprint addresses and own
+    // reference strings too wide for their fields, and without PubMed tables
+    // the network steps find no mh.dbf. None of these touches cr.dbf.
+    const RunResult run = run_tesmur("n " + std::string(40, 's'));
+    EXPECT_EQ(run.err.find("cr.dbf"), std::string::npos) << run.err;
     ASSERT_TRUE(std::filesystem::exists("cr.dbf"));
 
     const std::string report = (std::filesystem::temp_directory_path() /
