@@ -247,17 +247,48 @@ TEST(CitedReferences, EarlierRowsReplaced) {
 }
 
 // A cited year too wide for its field raises the alert once the rows are
-// written, naming the row as numbered before the rows without text go; after
-// Ignore the year stays blank.
+// written, naming the row as numbered before the rows without text go. After
+// Ignore the year stays blank; after Abort the table is left as the alert
+// found it: every row written, the rows above fixed up, those below not, and
+// none removed.
 TEST(CitedReferences, YearTooWideForItsField) {
-  TempDir dir;
-  CountingAlert alert;
-  const Rows rows = run_pass({"PT J", "CR ", "   Roe R, 1E10, J X, V1", "   Doe J, 1999, J Y, V2"}, 1, &alert);
-  EXPECT_EQ(alert.count, 1);
-  EXPECT_EQ(alert.last.code, ErrorCode::kValueTooWide);
-  EXPECT_NE(alert.last.text.find("record 2"), std::string::npos) << alert.last.text;
-  EXPECT_EQ(rows, (Rows{row("n1", "Roe R, 1E10, J X, V1", "Roe R", "", "J X", ""),
-                        row("n1", "Doe J, 1999, J Y, V2", "Doe J", "1999", "J Y", "")}));
+  struct Case {
+    const char* name;
+    bool abort;
+    Rows expected;
+  };
+  const Case cases[] = {
+      {"Ignore",
+       false,
+       {row("n1", "Roe R, 1E10, J X, V1", "Roe R", "", "J X", ""),
+        row("n1", "Doe J, 1999, J   Y, V2", "Doe J", "1999", "J", "")}},
+      {"Abort",
+       true,
+       {row("n1", "", "", "", "", ""), row("n1", "Roe R, 1E10, J X, V1", "Roe R", "", "J X", ""),
+        row("n1", "Doe J, 1999, J   Y, V2", "", "", "J   Y", "")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_line_table({"PT J", "CR ", "   Roe R, 1E10, J X, V1", "   Doe J, 1999, J   Y, V2"});
+    write_core_keys(1);
+    StringKeys keys("");
+    Console console(keys, nullptr);
+    CountingAlert alert;
+    alert.abort = c.abort;
+    Runtime rt(console, alert);
+    try {
+      import::cited_reference_pass(rt);
+      EXPECT_FALSE(c.abort);
+    } catch (const AbortRun&) {
+      EXPECT_TRUE(c.abort);
+      rt.db.close_all();  // as the program does on its way out
+    }
+    EXPECT_EQ(alert.count, 1);
+    EXPECT_EQ(alert.last.code, ErrorCode::kValueTooWide);
+    EXPECT_NE(alert.last.text.find("record 2"), std::string::npos) << alert.last.text;
+    EXPECT_EQ(read_table("cr.dbf"), c.expected);
+  }
 }
 
 }  // namespace
