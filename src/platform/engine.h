@@ -91,6 +91,11 @@ class WorkArea {
 
   // ---- records ----
   void append_blank();  // appends a blank record and stands on it
+  // The current record as stored: its deletion flag, then every field's
+  // text; empty at the end. Appending such bytes copies a record whole (a
+  // memo field's block number included) and stands on the copy.
+  std::string_view record_bytes() const;
+  void append_record_bytes(std::string_view bytes);
   // Field put. Text field: padded with blanks or cut (cutting non-blank text
   // raises the alert; after Ignore it stays cut). Numeric field: the text is
   // read as a number. Memo field: the text is the memo.

@@ -1,0 +1,204 @@
+#include "network/citation_joins.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "network/fields.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+
+namespace tesmur::network {
+
+uint32_t TextIds::intern(std::string_view text) {
+  std::string stored = text::pad_right(text, kPairTextWidth);
+  auto found = ids_.find(stored);
+  if (found != ids_.end()) return found->second;
+  const uint32_t id = static_cast<uint32_t>(texts_.size());
+  texts_.push_back(std::move(stored));
+  ids_.emplace(texts_.back(), id);
+  return id;
+}
+
+std::vector<uint32_t> TextIds::sorted() const {
+  std::vector<uint32_t> order(texts_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // std::string compares by unsigned bytes (char_traits<char>::compare).
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+  return order;
+}
+
+namespace {
+
+// Group ids by key text, and the rows of each group in the order met.
+class GroupBuilder {
+ public:
+  uint32_t group(std::string_view key) {
+    auto found = ids_.find(std::string(key));
+    if (found != ids_.end()) return found->second;
+    const uint32_t id = static_cast<uint32_t>(ids_.size());
+    ids_.emplace(std::string(key), id);
+    return id;
+  }
+  uint32_t find(std::string_view key) const {
+    auto found = ids_.find(std::string(key));
+    return found == ids_.end() ? kNone : found->second;
+  }
+  void add(uint32_t group, uint32_t item) { rows_.push_back({group, item}); }
+
+  // A stable counting sort: within a group the rows keep their order.
+  Groups build() const {
+    Groups groups;
+    groups.begin.assign(ids_.size() + 1, 0);
+    for (const auto& row : rows_) ++groups.begin[row.first + 1];
+    for (size_t g = 0; g < ids_.size(); ++g) groups.begin[g + 1] += groups.begin[g];
+    std::vector<uint32_t> next(groups.begin.begin(), groups.begin.end() - 1);
+    groups.items.resize(rows_.size());
+    for (const auto& row : rows_) groups.items[next[row.first]++] = row.second;
+    return groups;
+  }
+
+ private:
+  std::unordered_map<std::string, uint32_t> ids_;
+  std::vector<std::pair<uint32_t, uint32_t>> rows_;
+};
+
+std::string_view first_49(std::string_view s) {
+  return text::trim_right(s.substr(0, std::min(s.size(), kPairTextWidth)));
+}
+
+}  // namespace
+
+CitationJoins read_citation_joins(Runtime& rt) {
+  CitationJoins joins;
+
+  // The article's rows of mh.dbf, by article key.
+  GroupBuilder article_keys;
+  WorkArea& mh = rt.db.select(5);
+  mh.open("mh.dbf");
+  mh.go_top();
+  if (!mh.eof()) {
+    const int nr = need_field(mh, "nr"), term = need_field(mh, "mh");
+    for (; !mh.eof() && nr >= 0 && term >= 0; mh.skip())
+      article_keys.add(article_keys.group(text::trim_right(mh.get(nr))),
+                       joins.terms.intern(first_49(text::trim_right(mh.get(term)))));
+  }
+  joins.term_rows = article_keys.build();
+
+  // The record's rows of cr.dbf, by record key. A journal that is empty or
+  // begins below the blank is no journal.
+  GroupBuilder record_keys;
+  WorkArea& cr = rt.db.select(2);
+  cr.open("cr.dbf");
+  cr.go_top();
+  if (!cr.eof()) {
+    const int nr = need_field(cr, "nr"), ref = need_field(cr, "cr"), journal = need_field(cr, "journalcr");
+    for (; !cr.eof() && nr >= 0 && ref >= 0 && journal >= 0; cr.skip()) {
+      record_keys.add(record_keys.group(text::trim_right(cr.get(nr))),
+                      static_cast<uint32_t>(joins.reference.size()));
+      joins.reference.push_back(joins.references.intern(first_49(text::trim_right(cr.get(ref)))));
+      std::string_view name = text::trim_right(cr.get(journal));
+      joins.journal.push_back(text::is_present(name) ? joins.journals.intern(first_49(name)) : kNone);
+    }
+  }
+  joins.ref_rows = record_keys.build();
+
+  // The Web of Science record of each PMID: the lowest-numbered.
+  std::unordered_map<std::string, uint32_t> record_of_pmid;
+  WorkArea& core = rt.db.select(1);
+  core.open("core.dbf");
+  core.go_top();
+  if (!core.eof()) {
+    const int pmid = need_field(core, "pmid"), nr = need_field(core, "nr");
+    for (; !core.eof() && pmid >= 0 && nr >= 0; core.skip()) {
+      std::string_view key = text::trim_right(core.get(pmid));
+      if (key.empty()) continue;
+      record_of_pmid.emplace(std::string(key), record_keys.find(text::trim_right(core.get(nr))));
+    }
+  }
+
+  WorkArea& ti = rt.db.select(4);
+  ti.open("ti.dbf");
+  joins.articles = ti.reccount();
+  ti.go_top();
+  if (!ti.eof()) {
+    const int pmid = need_field(ti, "pmid"), nr = need_field(ti, "nr");
+    for (; !ti.eof() && pmid >= 0 && nr >= 0; ti.skip()) {
+      std::string_view key = text::trim_right(ti.get(pmid));
+      joins.pmids.emplace_back(key);
+      joins.term_group.push_back(article_keys.find(text::trim_right(ti.get(nr))));
+      auto record = key.empty() ? record_of_pmid.end() : record_of_pmid.find(std::string(key));
+      joins.record_group.push_back(record == record_of_pmid.end() ? kNone : record->second);
+    }
+  }
+  // Articles whose fields could not be read take part in nothing.
+  joins.pmids.resize(static_cast<size_t>(joins.articles));
+  joins.term_group.resize(static_cast<size_t>(joins.articles), kNone);
+  joins.record_group.resize(static_cast<size_t>(joins.articles), kNone);
+  return joins;
+}
+
+// ---- pair counts ----
+
+namespace {
+inline uint64_t mix(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+}  // namespace
+
+void PairCounts::add(uint32_t left, uint32_t right) {
+  const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
+  if (keys_.size() * 2 >= slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t row = slots_[slot];
+    if (row == 0) {
+      keys_.push_back(key);
+      counts_.push_back(1);
+      slots_[slot] = static_cast<uint32_t>(keys_.size());
+      return;
+    }
+    if (keys_[row - 1] == key) {
+      ++counts_[row - 1];
+      return;
+    }
+  }
+}
+
+void PairCounts::grow() {
+  size_t size = 1024;
+  while (size < (keys_.size() + 1) * 4) size <<= 1;
+  std::vector<uint32_t>().swap(slots_);
+  slots_.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t row = 0; row < keys_.size(); ++row) {
+    size_t slot = mix(keys_[row]) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<uint32_t>(row + 1);
+  }
+}
+
+namespace {
+
+VertexSide vertices(const PairCounts& pairs, const TextIds& texts, bool left) {
+  VertexSide side;
+  std::vector<uint32_t> first(texts.size(), kNone);
+  for (size_t row = pairs.size(); row-- > 0;) first[left ? pairs.left(row) : pairs.right(row)] = static_cast<uint32_t>(row);
+  side.vertex.assign(texts.size(), 0);
+  for (uint32_t id : texts.sorted()) {
+    if (first[id] == kNone) continue;
+    side.ids.push_back(id);
+    side.first_row.push_back(first[id]);
+    side.vertex[id] = static_cast<uint32_t>(side.ids.size());
+  }
+  return side;
+}
+
+}  // namespace
+
+VertexSide left_vertices(const PairCounts& pairs, const TextIds& texts) { return vertices(pairs, texts, true); }
+VertexSide right_vertices(const PairCounts& pairs, const TextIds& texts) { return vertices(pairs, texts, false); }
+
+}  // namespace tesmur::network

@@ -1,0 +1,106 @@
+#include "network/pair_tables.h"
+
+#include <string>
+
+#include "network/output_finishing.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+#include "platform/text.h"
+
+namespace tesmur::network {
+namespace {
+
+constexpr int kCountWidth = 8;
+
+bool fits(uint64_t count) { return text::plain(static_cast<int64_t>(count)).size() <= kCountWidth; }
+
+}  // namespace
+
+WorkArea& create_pair_table(Runtime& rt, std::string_view table, std::string_view left, std::string_view count) {
+  WorkArea& area = rt.db.select(7);
+  files::erase("temp.dbf");
+  area.create_structure_table("temp.dbf");
+  const std::string_view rows[][3] = {{left, "c", "49"}, {"mh", "c", "49"}, {count, "n", "8"}};
+  for (const auto& row : rows) {
+    area.append_blank();
+    area.put("field_name", row[0]);
+    area.put("field_type", row[1]);
+    area.put("field_len", row[2]);
+  }
+  area.create_from(table, "temp.dbf");
+  return area;
+}
+
+void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left, const TextIds& right) {
+  const auto& fields = table.fields();
+  // The rows are laid out here as the field put would store them, when the
+  // table has the three fields of its definition.
+  const bool laid_out = fields.size() == 3 && fields[0].width == 49 && fields[1].width == 49 &&
+                        fields[2].type == 'N' && fields[2].width == kCountWidth && fields[2].decimals == 0;
+  std::string record;
+  for (size_t row = 0; row < pairs.size(); ++row) {
+    const std::string& a = left.text(pairs.left(row));
+    const std::string& b = right.text(pairs.right(row));
+    if (laid_out && fits(pairs.count(row))) {
+      record.assign(1, ' ');
+      record += a;
+      record += b;
+      record += text::right(static_cast<int64_t>(pairs.count(row)), kCountWidth);
+      table.append_record_bytes(record);
+    } else {
+      table.append_blank();
+      table.put(0, text::trim_right(a));
+      table.put(1, text::trim_right(b));
+      table.put_number(2, static_cast<double>(pairs.count(row)));  // too wide: the alert
+    }
+  }
+}
+
+WorkArea& write_vertex_table(Runtime& rt, WorkArea& pairs, int area, const VertexSide& side, std::string_view to) {
+  files::erase(to);
+  pairs.copy_structure(to);
+  WorkArea& vertices = rt.db.select(area);
+  vertices.open(to);
+  std::string record;
+  for (uint32_t row : side.first_row) {
+    pairs.go_to(static_cast<int64_t>(row) + 1);
+    record = pairs.record_bytes();
+    vertices.append_record_bytes(record);
+  }
+  return vertices;
+}
+
+void write_pair_network(Runtime& rt, std::string_view final_name, const PairCounts& pairs, const TextIds& left_texts,
+                        const VertexSide& left, const TextIds& right_texts, const VertexSide& right) {
+  const int64_t l = static_cast<int64_t>(left.ids.size());
+  const int64_t r = static_cast<int64_t>(right.ids.size());
+  rt.out.attach_text("temp.txt");
+  rt.out.set_text_on(true);
+  rt.out.print("*Vertices " + text::plain(l + r) + "   " + text::plain(l));
+  std::string line;
+  for (int64_t k = 0; k < l; ++k) {
+    line = text::plain(k + 1) + "   \"";
+    line += text::trim_right(left_texts.text(left.ids[static_cast<size_t>(k)]));
+    line += '"';
+    rt.out.print(line);
+  }
+  for (int64_t j = 0; j < r; ++j) {
+    line = text::plain(l + j + 1) + "   \"";
+    line += text::trim_right(right_texts.text(right.ids[static_cast<size_t>(j)]));
+    line += '"';
+    rt.out.print(line);
+  }
+  rt.out.print("*Edges");
+  for (size_t row = 0; row < pairs.size(); ++row) {
+    // A count too wide for its field was left blank, which reads as 0.
+    const uint64_t count = fits(pairs.count(row)) ? pairs.count(row) : 0;
+    line = text::right(left.vertex[pairs.left(row)], 7);
+    line += text::right(l + right.vertex[pairs.right(row)], 10);
+    line += text::right(static_cast<int64_t>(count), kCountWidth);
+    rt.out.print(line);
+  }
+  rt.out.detach_text();
+  finish_output(final_name);
+}
+
+}  // namespace tesmur::network

@@ -1,0 +1,34 @@
+// The pair tables of the co-occurrence networks (mh_cr.dbf, mh_jcr.dbf),
+// their vertex tables (cr3.dbf, jcr3.dbf, mh3.dbf) and the weighted two-mode
+// network written from them (cr_mh.net, jcr_mh.net).
+#pragma once
+
+#include <string_view>
+
+#include "network/citation_joins.h"
+
+namespace tesmur {
+struct Runtime;
+class WorkArea;
+}
+
+namespace tesmur::network {
+
+// Defines the pair table through the structure table temp.dbf (`left` C49,
+// `mh` C49, `count` N8) and creates it, empty, open in work area 7.
+WorkArea& create_pair_table(Runtime& rt, std::string_view table, std::string_view left, std::string_view count);
+
+// One row per pair, in the order the walk first met it, with its count.
+void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left, const TextIds& right);
+
+// The vertex table `to`: for each vertex in ascending order of its value, a
+// copy of the first pair row that holds it. It is left open in `area`.
+WorkArea& write_vertex_table(Runtime& rt, WorkArea& pairs, int area, const VertexSide& side, std::string_view to);
+
+// The capture of the two-mode network: the left vertices, then the right
+// ones numbered after them, then one edge per pair row weighted by its
+// count; finished into `final_name`.
+void write_pair_network(Runtime& rt, std::string_view final_name, const PairCounts& pairs, const TextIds& left_texts,
+                        const VertexSide& left, const TextIds& right_texts, const VertexSide& right);
+
+}  // namespace tesmur::network
