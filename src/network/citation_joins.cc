@@ -85,7 +85,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   joins.term_rows = article_keys.build();
 
   // The record's rows of cr.dbf, by record key. A journal that is empty or
-  // begins below the blank is no journal.
+  // begins below the blank (less than a blank by the prefix comparison) is
+  // no journal; one that begins with blanks is one of its own.
   GroupBuilder record_keys;
   WorkArea& cr = rt.db.select(2);
   cr.open("cr.dbf");
@@ -97,7 +98,7 @@ CitationJoins read_citation_joins(Runtime& rt) {
                       static_cast<uint32_t>(joins.reference.size()));
       joins.reference.push_back(joins.references.intern(first_49(text::trim_right(cr.get(ref)))));
       std::string_view name = text::trim_right(cr.get(journal));
-      joins.journal.push_back(text::is_present(name) ? joins.journals.intern(first_49(name)) : kNone);
+      joins.journal.push_back(text::compare_prefix(name, " ") < 0 ? kNone : joins.journals.intern(first_49(name)));
     }
   }
   joins.ref_rows = record_keys.build();
