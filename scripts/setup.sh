@@ -2,7 +2,7 @@
 # Installs what building and testing need on a Debian machine.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev tmux
-          python3 python3-dbfread python3-dbf python3-igraph)
+          python3 python3-dbfread python3-dbf python3-igraph pspp)
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
