@@ -10,13 +10,28 @@
 namespace tesmur::network {
 
 uint32_t TextIds::intern(std::string_view text) {
-  std::string stored = text::pad_right(text, kPairTextWidth);
-  auto found = ids_.find(stored);
+  scratch_.assign(text.substr(0, std::min(text.size(), kPairTextWidth)));
+  scratch_.resize(kPairTextWidth, ' ');
+  auto found = ids_.find(scratch_);
   if (found != ids_.end()) return found->second;
   const uint32_t id = static_cast<uint32_t>(texts_.size());
-  texts_.push_back(std::move(stored));
+  texts_.push_back(scratch_);
   ids_.emplace(texts_.back(), id);
   return id;
+}
+
+uint32_t KeyIds::intern(std::string_view key) {
+  auto found = ids_.find(key);
+  if (found != ids_.end()) return found->second;
+  const uint32_t id = static_cast<uint32_t>(keys_.size());
+  keys_.emplace_back(key);
+  ids_.emplace(keys_.back(), id);
+  return id;
+}
+
+uint32_t KeyIds::find(std::string_view key) const {
+  auto found = ids_.find(key);
+  return found == ids_.end() ? kNone : found->second;
 }
 
 std::vector<uint32_t> TextIds::sorted() const {
@@ -32,25 +47,16 @@ namespace {
 // Group ids by key text, and the rows of each group in the order met.
 class GroupBuilder {
  public:
-  uint32_t group(std::string_view key) {
-    auto found = ids_.find(std::string(key));
-    if (found != ids_.end()) return found->second;
-    const uint32_t id = static_cast<uint32_t>(ids_.size());
-    ids_.emplace(std::string(key), id);
-    return id;
-  }
-  uint32_t find(std::string_view key) const {
-    auto found = ids_.find(std::string(key));
-    return found == ids_.end() ? kNone : found->second;
-  }
+  uint32_t group(std::string_view key) { return keys_.intern(key); }
+  uint32_t find(std::string_view key) const { return keys_.find(key); }
   void add(uint32_t group, uint32_t item) { rows_.push_back({group, item}); }
 
   // A stable counting sort: within a group the rows keep their order.
   Groups build() const {
     Groups groups;
-    groups.begin.assign(ids_.size() + 1, 0);
+    groups.begin.assign(keys_.size() + 1, 0);
     for (const auto& row : rows_) ++groups.begin[row.first + 1];
-    for (size_t g = 0; g < ids_.size(); ++g) groups.begin[g + 1] += groups.begin[g];
+    for (size_t g = 0; g < keys_.size(); ++g) groups.begin[g + 1] += groups.begin[g];
     std::vector<uint32_t> next(groups.begin.begin(), groups.begin.end() - 1);
     groups.items.resize(rows_.size());
     for (const auto& row : rows_) groups.items[next[row.first]++] = row.second;
@@ -58,7 +64,7 @@ class GroupBuilder {
   }
 
  private:
-  std::unordered_map<std::string, uint32_t> ids_;
+  KeyIds keys_;
   std::vector<std::pair<uint32_t, uint32_t>> rows_;
 };
 
@@ -104,7 +110,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   joins.ref_rows = record_keys.build();
 
   // The Web of Science record of each PMID: the lowest-numbered.
-  std::unordered_map<std::string, uint32_t> record_of_pmid;
+  KeyIds pmids;
+  std::vector<uint32_t> record_of_pmid;  // by PMID number
   WorkArea& core = rt.db.select(1);
   core.open("core.dbf");
   core.go_top();
@@ -113,7 +120,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
     for (; !core.eof() && pmid >= 0 && nr >= 0; core.skip()) {
       std::string_view key = text::trim_right(core.get(pmid));
       if (key.empty()) continue;
-      record_of_pmid.emplace(std::string(key), record_keys.find(text::trim_right(core.get(nr))));
+      if (pmids.intern(key) == record_of_pmid.size())
+        record_of_pmid.push_back(record_keys.find(text::trim_right(core.get(nr))));
     }
   }
 
@@ -127,8 +135,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
       std::string_view key = text::trim_right(ti.get(pmid));
       joins.pmids.emplace_back(key);
       joins.term_group.push_back(article_keys.find(text::trim_right(ti.get(nr))));
-      auto record = key.empty() ? record_of_pmid.end() : record_of_pmid.find(std::string(key));
-      joins.record_group.push_back(record == record_of_pmid.end() ? kNone : record->second);
+      const uint32_t pmid_number = key.empty() ? kNone : pmids.find(key);
+      joins.record_group.push_back(pmid_number == kNone ? kNone : record_of_pmid[pmid_number]);
     }
   }
   // Articles whose fields could not be read take part in nothing.

@@ -27,6 +27,8 @@ namespace tesmur::network {
 // Width of the reference, journal and term columns of the pair tables.
 inline constexpr size_t kPairTextWidth = 49;
 
+inline constexpr uint32_t kNone = 0xFFFFFFFF;
+
 // Texts interned to numbers 0, 1, ... in the order first met. Each is kept as
 // stored in a pair table: padded with blanks to 49 characters, so that two
 // texts are one exactly when their stored values are equal.
@@ -41,9 +43,20 @@ class TextIds {
  private:
   std::deque<std::string> texts_;                       // stays in place as it grows
   std::unordered_map<std::string_view, uint32_t> ids_;  // views into texts_
+  std::string scratch_;                                 // the text being looked up
 };
 
-inline constexpr uint32_t kNone = 0xFFFFFFFF;
+// Numbers for keys (article and record keys) in the order first met.
+class KeyIds {
+ public:
+  uint32_t intern(std::string_view key);
+  uint32_t find(std::string_view key) const;  // kNone when never met
+  size_t size() const { return keys_.size(); }
+
+ private:
+  std::deque<std::string> keys_;
+  std::unordered_map<std::string_view, uint32_t> ids_;  // views into keys_
+};
 
 // Rows grouped by a key: the rows of group g are items [begin[g], begin[g+1]).
 struct Groups {

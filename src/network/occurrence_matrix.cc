@@ -35,7 +35,7 @@ std::vector<Column> number_columns(WorkArea& mh1a) {
   return columns;
 }
 
-void write_matrix(Runtime& rt, WorkArea& ti, WorkArea& rows, const std::vector<Column>& columns) {
+void write_matrix(DirectOutput& out, WorkArea& ti, WorkArea& rows, const std::vector<Column>& columns) {
   // A term finds the lowest-numbered visible record with the same
   // full-width term, the first in record order among the columns.
   std::unordered_map<std::string, int64_t> column_of;
@@ -66,7 +66,7 @@ void write_matrix(Runtime& rt, WorkArea& ti, WorkArea& rows, const std::vector<C
       if (found != article_columns.end())
         for (int64_t c : found->second) line[static_cast<size_t>(c - 1)] = '1';
     }
-    rt.out.print(line);
+    out.print(line);
   }
 }
 
@@ -92,8 +92,6 @@ void write_occurrence_matrix(Runtime& rt) {
   rt.db.close_all();
   rt.out.set_echo(false);
   files::erase("temp.txt");
-  rt.out.attach_text("temp.txt");
-  rt.out.set_text_on(true);
 
   WorkArea& ti = rt.db.select(1);
   ti.open("ti.dbf");
@@ -108,9 +106,11 @@ void write_occurrence_matrix(Runtime& rt) {
   rows.index_on({{"nr"}}, "nr3.idx");
   rows.clear_orders();  // the rows are read once, in record order
 
-  write_matrix(rt, ti, rows, columns);
-  rt.out.detach_text();
-  finish_output("mtrx.txt");
+  // The matrix goes straight to mtrx.txt: its capture in temp.txt would be
+  // replaced by the syntax's at once.
+  DirectOutput matrix(rt.alert, "mtrx.txt");
+  write_matrix(matrix, ti, rows, columns);
+  matrix.close();
 
   files::erase("temp.txt");
   rt.out.attach_text("temp.txt");

@@ -74,33 +74,31 @@ void write_pair_network(Runtime& rt, std::string_view final_name, const PairCoun
                         const VertexSide& left, const TextIds& right_texts, const VertexSide& right) {
   const int64_t l = static_cast<int64_t>(left.ids.size());
   const int64_t r = static_cast<int64_t>(right.ids.size());
-  rt.out.attach_text("temp.txt");
-  rt.out.set_text_on(true);
-  rt.out.print("*Vertices " + text::plain(l + r) + "   " + text::plain(l));
+  DirectOutput out(rt.alert, final_name);
+  out.print("*Vertices " + text::plain(l + r) + "   " + text::plain(l));
   std::string line;
   for (int64_t k = 0; k < l; ++k) {
     line = text::plain(k + 1) + "   \"";
     line += text::trim_right(left_texts.text(left.ids[static_cast<size_t>(k)]));
     line += '"';
-    rt.out.print(line);
+    out.print(line);
   }
   for (int64_t j = 0; j < r; ++j) {
     line = text::plain(l + j + 1) + "   \"";
     line += text::trim_right(right_texts.text(right.ids[static_cast<size_t>(j)]));
     line += '"';
-    rt.out.print(line);
+    out.print(line);
   }
-  rt.out.print("*Edges");
+  out.print("*Edges");
   for (size_t row = 0; row < pairs.size(); ++row) {
     // A count too wide for its field was left blank, which reads as 0.
     const uint64_t count = fits(pairs.count(row)) ? pairs.count(row) : 0;
     line = text::right(left.vertex[pairs.left(row)], 7);
     line += text::right(l + right.vertex[pairs.right(row)], 10);
     line += text::right(static_cast<int64_t>(count), kCountWidth);
-    rt.out.print(line);
+    out.print(line);
   }
-  rt.out.detach_text();
-  finish_output(final_name);
+  out.close();
 }
 
 }  // namespace tesmur::network

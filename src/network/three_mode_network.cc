@@ -37,9 +37,8 @@ void write_three_mode_network(Runtime& rt, const CitationJoins& joins, const Jou
   const int64_t a = joins.articles;
   const int64_t j = static_cast<int64_t>(vertices.journals.ids.size());
   const int64_t m = static_cast<int64_t>(vertices.terms.ids.size());
-  rt.out.attach_text("temp.txt");
-  rt.out.set_text_on(true);
-  rt.out.print("*Vertices  " + text::plain(a + j + m) + "   " + text::plain(a));
+  DirectOutput out(rt.alert, "jcr_mh_a.net");
+  out.print("*Vertices  " + text::plain(a + j + m) + "   " + text::plain(a));
   build_indexes(rt);
 
   std::string line;
@@ -47,21 +46,21 @@ void write_three_mode_network(Runtime& rt, const CitationJoins& joins, const Jou
     line = text::plain(k + 1) + " \"PMID = ";
     line += joins.pmids[static_cast<size_t>(k)];
     line += '"';
-    rt.out.print(line);
+    out.print(line);
   }
   for (int64_t g = 0; g < j; ++g) {
     line = text::plain(a + g + 1) + " \"";
     line += text::trim_right(joins.journals.text(vertices.journals.ids[static_cast<size_t>(g)]));
     line += '"';
-    rt.out.print(line);
+    out.print(line);
   }
   for (int64_t t = 0; t < m; ++t) {
     line = text::plain(a + j + t + 1) + " \"";
     line += text::trim_right(joins.terms.text(vertices.terms.ids[static_cast<size_t>(t)]));
     line += '"';
-    rt.out.print(line);
+    out.print(line);
   }
-  rt.out.print("*Edges");
+  out.print("*Edges");
 
   // A term or journal reaches only the vertex whose value is exactly its
   // own; one that is no vertex gives no edge. Each occurrence gives its own
@@ -71,7 +70,7 @@ void write_three_mode_network(Runtime& rt, const CitationJoins& joins, const Jou
     const uint32_t* term = joins.term_rows.first(article);
     for (size_t t = 0; t < joins.term_rows.size(article); ++t) {
       const uint32_t vertex = vertices.terms.vertex[term[t]];
-      if (vertex != 0) rt.out.print(text::plain(k + 1) + "   " + text::plain(a + j + vertex));
+      if (vertex != 0) out.print(text::plain(k + 1) + "   " + text::plain(a + j + vertex));
     }
   }
   for (int64_t k = 0; k < a; ++k) {
@@ -80,11 +79,10 @@ void write_three_mode_network(Runtime& rt, const CitationJoins& joins, const Jou
     for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
       const uint32_t journal = joins.journal[row[r]];
       const uint32_t vertex = journal == kNone ? 0 : vertices.journals.vertex[journal];
-      if (vertex != 0) rt.out.print(text::plain(k + 1) + "   " + text::plain(a + vertex));
+      if (vertex != 0) out.print(text::plain(k + 1) + "   " + text::plain(a + vertex));
     }
   }
-  rt.out.detach_text();
-  finish_output("jcr_mh_a.net");
+  out.close();
   rt.db.close_all();
 }
 

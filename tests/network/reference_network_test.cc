@@ -120,5 +120,15 @@ TEST(ReferenceNetwork, FirstFortyNineCharactersMakeThePair) {
                                         "\"\n*Edges\n      1         3       4\n      1         2       2");
 }
 
+TEST(ReferenceNetwork, EndOfFileByteInALabelIsDropped) {
+  TempDir dir;
+  write_ti({{"x1", "5", "A"}});
+  write_mh({{"x1", "T"}});
+  write_core({{"5", "", "1"}}, {{"n1", "A\x1A" "B", "J"}});
+  ASSERT_EQ(run_tesmur("y").exit_code, 0);
+  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"A\x1A" "B|T|1"}));
+  EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"AB\"\n2   \"T\"\n*Edges\n      1         2       1");
+}
+
 }  // namespace
 }  // namespace tesmur::test
