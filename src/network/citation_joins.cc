@@ -1,6 +1,7 @@
 #include "network/citation_joins.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "network/fields.h"
@@ -10,14 +11,39 @@
 namespace tesmur::network {
 
 uint32_t TextIds::intern(std::string_view text) {
-  scratch_.assign(text.substr(0, std::min(text.size(), kPairTextWidth)));
-  scratch_.resize(kPairTextWidth, ' ');
-  auto found = ids_.find(scratch_);
-  if (found != ids_.end()) return found->second;
-  const uint32_t id = static_cast<uint32_t>(texts_.size());
-  texts_.push_back(scratch_);
-  ids_.emplace(texts_.back(), id);
-  return id;
+  char stored[kPairTextWidth];
+  const size_t n = std::min(text.size(), kPairTextWidth);
+  std::memcpy(stored, text.data(), n);
+  std::memset(stored + n, ' ', kPairTextWidth - n);
+  const uint64_t hash = std::hash<std::string_view>()(std::string_view(stored, kPairTextWidth));
+  const uint64_t tag = hash & 0xFFFFFFFF00000000ULL;
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t entry = slots_[slot];
+    if (entry == 0) {
+      const uint32_t id = static_cast<uint32_t>(count_++);
+      chars_.insert(chars_.end(), stored, stored + kPairTextWidth);
+      slots_[slot] = tag | (static_cast<uint64_t>(id) + 1);
+      return id;
+    }
+    const uint32_t id = static_cast<uint32_t>(entry) - 1;
+    if ((entry & 0xFFFFFFFF00000000ULL) == tag &&
+        std::memcmp(chars_.data() + static_cast<size_t>(id) * kPairTextWidth, stored, kPairTextWidth) == 0)
+      return id;
+  }
+}
+
+void TextIds::grow() {
+  std::vector<uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t id = 0; id < count_; ++id) {
+    const uint64_t hash = std::hash<std::string_view>()(text(id));
+    size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = (hash & 0xFFFFFFFF00000000ULL) | (static_cast<uint64_t>(id) + 1);
+  }
 }
 
 uint32_t KeyIds::intern(std::string_view key) {
@@ -35,10 +61,13 @@ uint32_t KeyIds::find(std::string_view key) const {
 }
 
 std::vector<uint32_t> TextIds::sorted() const {
-  std::vector<uint32_t> order(texts_.size());
+  std::vector<uint32_t> order(count_);
   std::iota(order.begin(), order.end(), 0u);
-  // std::string compares by unsigned bytes (char_traits<char>::compare).
-  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+  // memcmp compares unsigned bytes.
+  std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return std::memcmp(chars_.data() + static_cast<size_t>(a) * kPairTextWidth,
+                       chars_.data() + static_cast<size_t>(b) * kPairTextWidth, kPairTextWidth) < 0;
+  });
   return order;
 }
 
@@ -47,7 +76,12 @@ namespace {
 // Group ids by key text, and the rows of each group in the order met.
 class GroupBuilder {
  public:
-  uint32_t group(std::string_view key) { return keys_.intern(key); }
+  // The rows of one key mostly follow each other: the last key is kept.
+  uint32_t group(std::string_view key) {
+    if (last_id_ != kNone && key == last_key_) return last_id_;
+    last_key_.assign(key);
+    return last_id_ = keys_.intern(key);
+  }
   uint32_t find(std::string_view key) const { return keys_.find(key); }
   void add(uint32_t group, uint32_t item) { rows_.push_back({group, item}); }
 
@@ -65,9 +99,14 @@ class GroupBuilder {
 
  private:
   KeyIds keys_;
+  std::string last_key_;
+  uint32_t last_id_ = kNone;
   std::vector<std::pair<uint32_t, uint32_t>> rows_;
 };
 
+// The first 49 characters of the text without its trailing blanks: the
+// same as the first 49 of the trimmed text, found without scanning the
+// blanks of a wide field.
 std::string_view first_49(std::string_view s) {
   return text::trim_right(s.substr(0, std::min(s.size(), kPairTextWidth)));
 }
@@ -86,7 +125,7 @@ CitationJoins read_citation_joins(Runtime& rt) {
     const int nr = need_field(mh, "nr"), term = need_field(mh, "mh");
     for (; !mh.eof() && nr >= 0 && term >= 0; mh.skip())
       article_keys.add(article_keys.group(text::trim_right(mh.get(nr))),
-                       joins.terms.intern(first_49(text::trim_right(mh.get(term)))));
+                       joins.terms.intern(first_49(mh.get(term))));
   }
   joins.term_rows = article_keys.build();
 
@@ -102,7 +141,7 @@ CitationJoins read_citation_joins(Runtime& rt) {
     for (; !cr.eof() && nr >= 0 && ref >= 0 && journal >= 0; cr.skip()) {
       record_keys.add(record_keys.group(text::trim_right(cr.get(nr))),
                       static_cast<uint32_t>(joins.reference.size()));
-      joins.reference.push_back(joins.references.intern(first_49(text::trim_right(cr.get(ref)))));
+      joins.reference.push_back(joins.references.intern(first_49(cr.get(ref))));
       std::string_view name = text::trim_right(cr.get(journal));
       joins.journal.push_back(text::compare_prefix(name, " ") < 0 ? kNone : joins.journals.intern(first_49(name)));
     }
@@ -157,33 +196,62 @@ inline uint64_t mix(uint64_t key) {
 }
 }  // namespace
 
-void PairCounts::add(uint32_t left, uint32_t right) {
-  const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
-  if (keys_.size() * 2 >= slots_.size()) grow();
+size_t PairCounts::slot_of(uint32_t left, uint32_t right) const {
+  return mix((static_cast<uint64_t>(left) << 32) | right) & (slots_.size() - 1);
+}
+
+void PairCounts::reserve(size_t pairs) {
+  rows_.reserve(pairs);
+  if (pairs * 2 > slots_.size()) grow(pairs);
+}
+
+void PairCounts::add(uint32_t left, const uint32_t* right, size_t n) {
+  // The slots of a batch are fetched from memory together before any is
+  // probed; the probes then run one after another, so the rows keep the
+  // order of first meeting.
+  constexpr size_t kBatch = 32;
+  size_t slot[kBatch];
+  for (size_t done = 0; done < n; done += kBatch) {
+    const size_t m = std::min(kBatch, n - done);
+    if ((rows_.size() + m) * 2 > slots_.size()) grow(rows_.size() + m);
+    for (size_t i = 0; i < m; ++i) {
+      slot[i] = slot_of(left, right[done + i]);
+      __builtin_prefetch(&slots_[slot[i]]);
+    }
+    for (size_t i = 0; i < m; ++i) {
+      const uint32_t row = slots_[slot[i]];
+      if (row != 0) __builtin_prefetch(&rows_[row - 1]);
+    }
+    for (size_t i = 0; i < m; ++i) add_one(left, right[done + i], slot[i]);
+  }
+}
+
+void PairCounts::add_one(uint32_t left, uint32_t right, size_t slot) {
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
+  for (;; slot = (slot + 1) & mask) {
     const uint32_t row = slots_[slot];
     if (row == 0) {
-      keys_.push_back(key);
-      counts_.push_back(1);
-      slots_[slot] = static_cast<uint32_t>(keys_.size());
+      rows_.push_back({left, right, 1});
+      slots_[slot] = static_cast<uint32_t>(rows_.size());
       return;
     }
-    if (keys_[row - 1] == key) {
-      ++counts_[row - 1];
+    Row& r = rows_[row - 1];
+    if (r.left == left && r.right == right) {
+      if (r.count != 0xFFFFFFFF) ++r.count;
       return;
     }
   }
 }
 
-void PairCounts::grow() {
+void PairCounts::grow(size_t pairs) {
   size_t size = 1024;
-  while (size < (keys_.size() + 1) * 4) size <<= 1;
+  while (size < pairs * 2) size <<= 1;
+  if (size < slots_.size() * 2) size = slots_.size() * 2;
   std::vector<uint32_t>().swap(slots_);
   slots_.assign(size, 0);
   const size_t mask = size - 1;
-  for (size_t row = 0; row < keys_.size(); ++row) {
-    size_t slot = mix(keys_[row]) & mask;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    size_t slot = slot_of(rows_[row].left, rows_[row].right);
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<uint32_t>(row + 1);
   }

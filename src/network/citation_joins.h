@@ -35,15 +35,20 @@ inline constexpr uint32_t kNone = 0xFFFFFFFF;
 class TextIds {
  public:
   uint32_t intern(std::string_view text);  // text is cut or padded to 49
-  const std::string& text(uint32_t id) const { return texts_[id]; }
-  size_t size() const { return texts_.size(); }
+  std::string_view text(uint32_t id) const {
+    return {chars_.data() + static_cast<size_t>(id) * kPairTextWidth, kPairTextWidth};
+  }
+  size_t size() const { return count_; }
   // The ids in ascending byte order of their stored texts.
   std::vector<uint32_t> sorted() const;
 
  private:
-  std::deque<std::string> texts_;                       // stays in place as it grows
-  std::unordered_map<std::string_view, uint32_t> ids_;  // views into texts_
-  std::string scratch_;                                 // the text being looked up
+  void grow();
+  // Open addressing over the stored texts, which lie side by side: each
+  // slot holds the upper half of the text's hash and its id + 1, 0 when free.
+  std::vector<char> chars_;
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
 };
 
 // Numbers for keys (article and record keys) in the order first met.
@@ -91,16 +96,25 @@ CitationJoins read_citation_joins(Runtime& rt);
 // as the walk over the articles meets them.
 class PairCounts {
  public:
-  void add(uint32_t left, uint32_t right);
-  size_t size() const { return keys_.size(); }
-  uint32_t left(size_t row) const { return static_cast<uint32_t>(keys_[row] >> 32); }
-  uint32_t right(size_t row) const { return static_cast<uint32_t>(keys_[row]); }
-  uint64_t count(size_t row) const { return counts_[row]; }
+  // Room for this many pairs at least, so that the table need not grow.
+  void reserve(size_t pairs);
+  // Counts (left, right[i]) for each i, in that order.
+  void add(uint32_t left, const uint32_t* right, size_t n);
+  size_t size() const { return rows_.size(); }
+  uint32_t left(size_t row) const { return rows_[row].left; }
+  uint32_t right(size_t row) const { return rows_[row].right; }
+  uint64_t count(size_t row) const { return rows_[row].count; }
 
  private:
-  void grow();
-  std::vector<uint64_t> keys_;    // per row, in first-meeting order
-  std::vector<uint64_t> counts_;  // per row
+  struct Row {
+    uint32_t left, right;
+    uint32_t count;  // held at its largest value rather than wrapping
+  };
+  void grow(size_t pairs);
+  void add_one(uint32_t left, uint32_t right, size_t slot);
+  size_t slot_of(uint32_t left, uint32_t right) const;
+
+  std::vector<Row> rows_;         // in first-meeting order
   std::vector<uint32_t> slots_;   // open addressing: row + 1, 0 when free
 };
 

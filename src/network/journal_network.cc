@@ -5,6 +5,30 @@
 
 namespace tesmur::network {
 
+namespace {
+
+// The record numbers of the pair rows in the order of their vertices: a
+// counting sort by term vertex, then a stable one by journal vertex.
+std::vector<uint32_t> pair_order(const PairCounts& pairs, const JournalTermVertices& vertices) {
+  auto by = [](const std::vector<uint32_t>& rows, size_t vertex_count, auto vertex_of) {
+    std::vector<uint32_t> start(vertex_count + 2, 0);
+    for (uint32_t row : rows) ++start[vertex_of(row) + 1];
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    std::vector<uint32_t> sorted(rows.size());
+    for (uint32_t row : rows) sorted[start[vertex_of(row)]++] = row;
+    return sorted;
+  };
+  std::vector<uint32_t> rows(pairs.size());
+  for (size_t row = 0; row < rows.size(); ++row) rows[row] = static_cast<uint32_t>(row);
+  rows = by(rows, vertices.terms.ids.size(), [&](uint32_t row) { return vertices.terms.vertex[pairs.right(row)]; });
+  rows = by(rows, vertices.journals.ids.size(),
+            [&](uint32_t row) { return vertices.journals.vertex[pairs.left(row)]; });
+  for (uint32_t& row : rows) ++row;  // record numbers
+  return rows;
+}
+
+}  // namespace
+
 JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins) {
   WorkArea& table = create_pair_table(rt, "mh_jcr.dbf", "jcr", "cojj");
 
@@ -14,6 +38,10 @@ JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& join
   // after its merge and pack: one row per pair where the pair first
   // occurred, holding the number of its triples.
   PairCounts pairs;
+  size_t triples = 0;
+  for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k)
+    triples += joins.ref_rows.size(joins.record_group[k]) * joins.term_rows.size(joins.term_group[k]);
+  pairs.reserve(triples);
   for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k) {
     const uint32_t record = joins.record_group[k], article = joins.term_group[k];
     const size_t terms = joins.term_rows.size(article);
@@ -23,15 +51,18 @@ JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& join
     for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
       const uint32_t journal = joins.journal[row[r]];
       if (journal == kNone) continue;  // no journal, or one beginning below the blank
-      for (size_t t = 0; t < terms; ++t) pairs.add(journal, term[t]);
+      pairs.add(journal, term, terms);
     }
   }
   append_pairs(table, pairs, joins.journals, joins.terms);
-  table.index_on({{"jcr", "mh"}}, "index7.idx");
 
+  // The pair index: the key is the journal and the term, each padded to 49,
+  // so its order is that of the pairs by journal vertex, then term vertex
+  // (vertex numbers follow the byte order of the values), and no two rows
+  // share a key. That order is known without comparing texts.
   JournalTermVertices vertices{left_vertices(pairs, joins.journals), right_vertices(pairs, joins.terms)};
   rt.db.select(7);
-  table.clear_orders();
+  table.write_index_in_order({{"jcr", "mh"}}, "index7.idx", pair_order(pairs, vertices));
   WorkArea& journals = write_vertex_table(rt, table, 2, vertices.journals, "jcr3.dbf");
   write_vertex_table(rt, table, 3, vertices.terms, "mh3.dbf");
   rt.db.select(2);

@@ -39,8 +39,8 @@ void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left,
                         fields[2].type == 'N' && fields[2].width == kCountWidth && fields[2].decimals == 0;
   std::string record;
   for (size_t row = 0; row < pairs.size(); ++row) {
-    const std::string& a = left.text(pairs.left(row));
-    const std::string& b = right.text(pairs.right(row));
+    const std::string_view a = left.text(pairs.left(row));
+    const std::string_view b = right.text(pairs.right(row));
     if (laid_out && fits(pairs.count(row))) {
       record.assign(1, ' ');
       record += a;

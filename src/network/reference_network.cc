@@ -17,16 +17,17 @@ void write_reference_network(Runtime& rt, const CitationJoins& joins) {
   // that looks each pair up in the table and appends the new ones leaves its
   // rows.
   PairCounts pairs;
+  size_t triples = 0;
+  for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k)
+    triples += joins.ref_rows.size(joins.record_group[k]) * joins.term_rows.size(joins.term_group[k]);
+  pairs.reserve(triples);
   for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k) {
     const uint32_t record = joins.record_group[k], article = joins.term_group[k];
     const size_t terms = joins.term_rows.size(article);
     if (terms == 0) continue;
     const uint32_t* term = joins.term_rows.first(article);
     const uint32_t* row = joins.ref_rows.first(record);
-    for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
-      const uint32_t reference = joins.reference[row[r]];
-      for (size_t t = 0; t < terms; ++t) pairs.add(reference, term[t]);
-    }
+    for (size_t r = 0; r < joins.ref_rows.size(record); ++r) pairs.add(joins.reference[row[r]], term, terms);
   }
   append_pairs(table, pairs, joins.references, joins.terms);
 

@@ -136,6 +136,12 @@ class WorkArea {
   // (".idx" added when the name has no extension), in unique mode while the
   // engine's unique mode is on. It becomes the only order, at its first key.
   void index_on(const KeyExpr& key, std::string_view file);
+  // Writes the index file that index_on would, from the records in the
+  // order of `recnos`, known to the caller to be the key order (every
+  // record once, equal keys by record number), without holding its entries
+  // in memory; the area keeps its order. When `recnos` is not that order,
+  // it falls back to index_on.
+  void write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos);
   // Opens an index file as the only order, at its first key.
   void set_index(std::string_view file);
   void clear_orders();  // record order

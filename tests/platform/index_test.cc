@@ -263,3 +263,31 @@ TEST_F(IndexTest, ManyInsertsAndChangesKeepTheOrder) {
 
 }  // namespace
 }  // namespace tesmur::test
+
+namespace tesmur::test {
+namespace {
+
+TEST_F(IndexTest, WrittenFromAKnownOrderAsIfBuilt) {
+  make_terms({"b", "a", "c", "a"});
+  area.index_on({{"mh"}}, "built");
+  const std::string built = bytes_of("built.idx");
+  // The key order given: the file is the same, and the area keeps its order.
+  area.clear_orders();
+  area.write_index_in_order({{"mh"}}, "given", {2, 4, 1, 3});
+  EXPECT_EQ(bytes_of("given.idx"), built);
+  EXPECT_EQ(recnos(area), (std::vector<int64_t>{1, 2, 3, 4}));
+  // An order that is not the key order (equal keys out of record order, a
+  // record missing or twice) falls back to a build.
+  const std::vector<std::vector<uint32_t>> wrong = {{4, 2, 1, 3}, {2, 4, 1}, {2, 4, 1, 1}, {2, 4, 1, 9}};
+  for (const auto& order : wrong) {
+    std::filesystem::remove("given.idx");
+    area.write_index_in_order({{"mh"}}, "given", order);
+    EXPECT_EQ(bytes_of("given.idx"), built);
+  }
+  area.set_index("given");
+  EXPECT_EQ(recnos(area), (std::vector<int64_t>{2, 4, 1, 3}));
+  EXPECT_EQ(alert.count, 0);
+}
+
+}  // namespace
+}  // namespace tesmur::test
