@@ -1,5 +1,7 @@
 #include "network/journal_network.h"
 
+#include <cstring>
+
 #include "network/pair_tables.h"
 #include "platform/runtime.h"
 
@@ -62,9 +64,17 @@ JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& join
   // share a key. That order is known without comparing texts.
   JournalTermVertices vertices{left_vertices(pairs, joins.journals), right_vertices(pairs, joins.terms)};
   rt.db.select(7);
-  table.write_index_in_order({{"jcr", "mh"}}, "index7.idx", pair_order(pairs, vertices));
-  WorkArea& journals = write_vertex_table(rt, table, 2, vertices.journals, "jcr3.dbf");
-  write_vertex_table(rt, table, 3, vertices.terms, "mh3.dbf");
+  table.write_index_in_order({{"jcr", "mh"}}, "index7.idx", pair_order(pairs, vertices),
+                             [&](uint32_t recno, char* key) {
+                               // The row's journal and term as stored, from memory.
+                               const std::string_view journal = joins.journals.text(pairs.left(recno - 1));
+                               const std::string_view term = joins.terms.text(pairs.right(recno - 1));
+                               std::memcpy(key, journal.data(), journal.size());
+                               std::memcpy(key + journal.size(), term.data(), term.size());
+                             });
+  WorkArea& journals =
+      write_vertex_table(rt, table, 2, vertices.journals, "jcr3.dbf", pairs, joins.journals, joins.terms);
+  write_vertex_table(rt, table, 3, vertices.terms, "mh3.dbf", pairs, joins.journals, joins.terms);
   rt.db.select(2);
   journals.index_on({{"jcr"}}, "cr.idx");
   WorkArea& core = rt.db.select(1);

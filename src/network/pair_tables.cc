@@ -1,5 +1,6 @@
 #include "network/pair_tables.h"
 
+#include <cstring>
 #include <string>
 
 #include "network/output_finishing.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int kCountWidth = 8;
 
-bool fits(uint64_t count) { return text::plain(static_cast<int64_t>(count)).size() <= kCountWidth; }
+bool fits(uint64_t count) { return count <= 99999999; }  // kCountWidth digits
 
 }  // namespace
 
@@ -31,40 +32,73 @@ WorkArea& create_pair_table(Runtime& rt, std::string_view table, std::string_vie
   return area;
 }
 
-void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left, const TextIds& right) {
+namespace {
+
+// Whether the table has the three fields of its definition, so that its
+// rows can be laid out here as the field put would store them.
+bool laid_out(const WorkArea& table) {
   const auto& fields = table.fields();
-  // The rows are laid out here as the field put would store them, when the
-  // table has the three fields of its definition.
-  const bool laid_out = fields.size() == 3 && fields[0].width == 49 && fields[1].width == 49 &&
-                        fields[2].type == 'N' && fields[2].width == kCountWidth && fields[2].decimals == 0;
+  return fields.size() == 3 && fields[0].type == 'C' && fields[0].width == 49 && fields[1].type == 'C' &&
+         fields[1].width == 49 && fields[2].type == 'N' && fields[2].width == kCountWidth &&
+         fields[2].decimals == 0;
+}
+
+// The stored bytes of a pair row: a count too wide for its field is blank,
+// as the alert's Ignore leaves it.
+void pair_record(const PairCounts& pairs, size_t row, const TextIds& left, const TextIds& right,
+                 std::string& record) {
+  record.resize(1 + 2 * kPairTextWidth + kCountWidth);
+  record[0] = ' ';
+  std::memcpy(record.data() + 1, left.text(pairs.left(row)).data(), kPairTextWidth);
+  std::memcpy(record.data() + 1 + kPairTextWidth, right.text(pairs.right(row)).data(), kPairTextWidth);
+  char* count = record.data() + 1 + 2 * kPairTextWidth;
+  std::memset(count, ' ', kCountWidth);
+  // The count right-aligned, as text::right lays it out.
+  if (fits(pairs.count(row))) {
+    uint64_t n = pairs.count(row);
+    char* digit = count + kCountWidth;
+    do {
+      *--digit = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+  }
+}
+
+}  // namespace
+
+void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left, const TextIds& right) {
+  const bool fast = laid_out(table);
   std::string record;
   for (size_t row = 0; row < pairs.size(); ++row) {
-    const std::string_view a = left.text(pairs.left(row));
-    const std::string_view b = right.text(pairs.right(row));
-    if (laid_out && fits(pairs.count(row))) {
-      record.assign(1, ' ');
-      record += a;
-      record += b;
-      record += text::right(static_cast<int64_t>(pairs.count(row)), kCountWidth);
+    if (fast && fits(pairs.count(row))) {
+      pair_record(pairs, row, left, right, record);
       table.append_record_bytes(record);
     } else {
       table.append_blank();
-      table.put(0, text::trim_right(a));
-      table.put(1, text::trim_right(b));
+      table.put(0, text::trim_right(left.text(pairs.left(row))));
+      table.put(1, text::trim_right(right.text(pairs.right(row))));
       table.put_number(2, static_cast<double>(pairs.count(row)));  // too wide: the alert
     }
   }
 }
 
-WorkArea& write_vertex_table(Runtime& rt, WorkArea& pairs, int area, const VertexSide& side, std::string_view to) {
+WorkArea& write_vertex_table(Runtime& rt, WorkArea& table, int area, const VertexSide& side, std::string_view to,
+                             const PairCounts& pairs, const TextIds& left, const TextIds& right) {
   files::erase(to);
-  pairs.copy_structure(to);
+  table.copy_structure(to);
+  // The rows are those of the pair table; laid out from memory, they need
+  // not be read back from it.
+  const bool fast = laid_out(table);
   WorkArea& vertices = rt.db.select(area);
   vertices.open(to);
   std::string record;
   for (uint32_t row : side.first_row) {
-    pairs.go_to(static_cast<int64_t>(row) + 1);
-    record = pairs.record_bytes();
+    if (fast) {
+      pair_record(pairs, row, left, right, record);
+    } else {
+      table.go_to(static_cast<int64_t>(row) + 1);
+      record = table.record_bytes();
+    }
     vertices.append_record_bytes(record);
   }
   return vertices;

@@ -23,7 +23,8 @@ void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left,
 
 // The vertex table `to`: for each vertex in ascending order of its value, a
 // copy of the first pair row that holds it. It is left open in `area`.
-WorkArea& write_vertex_table(Runtime& rt, WorkArea& pairs, int area, const VertexSide& side, std::string_view to);
+WorkArea& write_vertex_table(Runtime& rt, WorkArea& table, int area, const VertexSide& side, std::string_view to,
+                             const PairCounts& pairs, const TextIds& left, const TextIds& right);
 
 // The capture of the two-mode network: the left vertices, then the right
 // ones numbered after them, then one edge per pair row weighted by its

@@ -35,8 +35,8 @@ void write_reference_network(Runtime& rt, const CitationJoins& joins) {
   // ascending order, each a copy of the first pair row that holds it.
   VertexSide references = left_vertices(pairs, joins.references);
   VertexSide terms = right_vertices(pairs, joins.terms);
-  write_vertex_table(rt, table, 2, references, "cr3.dbf");
-  write_vertex_table(rt, table, 3, terms, "mh3.dbf");
+  write_vertex_table(rt, table, 2, references, "cr3.dbf", pairs, joins.references, joins.terms);
+  write_vertex_table(rt, table, 3, terms, "mh3.dbf", pairs, joins.references, joins.terms);
   write_pair_network(rt, "cr_mh.net", pairs, joins.references, references, joins.terms, terms);
   rt.db.close_all();
 }

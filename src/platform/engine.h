@@ -139,9 +139,13 @@ class WorkArea {
   // Writes the index file that index_on would, from the records in the
   // order of `recnos`, known to the caller to be the key order (every
   // record once, equal keys by record number), without holding its entries
-  // in memory; the area keeps its order. When `recnos` is not that order,
-  // it falls back to index_on.
-  void write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos);
+  // in memory; the area keeps its order. The keys are read from the records,
+  // or taken from `key_of`, which writes a record's key (of the key's width)
+  // from the caller's own copy of the values it stored. When `recnos` is not
+  // the key order, it falls back to index_on.
+  using KeyWriter = std::function<void(uint32_t recno, char* key)>;
+  void write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos,
+                            const KeyWriter& key_of = {});
   // Opens an index file as the only order, at its first key.
   void set_index(std::string_view file);
   void clear_orders();  // record order

@@ -10,7 +10,8 @@
 
 namespace tesmur {
 
-void WorkArea::write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos) {
+void WorkArea::write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos,
+                                    const KeyWriter& key_of) {
   if (!require_table("index on")) return;
   const std::string name = with_extension(file, ".idx");
   const DbfFile& dbf = table_->dbf();
@@ -28,7 +29,7 @@ void WorkArea::write_index_in_order(const KeyExpr& key, std::string_view file, c
   Index index(path_key(name), name, std::move(fields), unique_mode_, key.upper);
   FileErrors errors;
   bool in_order = false;
-  if (index.save_in_order(table_->dbf(), recnos, errors, &in_order)) return;
+  if (index.save_in_order(table_->dbf(), recnos, key_of, errors, &in_order)) return;
   if (errors.failed()) {
     raise_file_error("index on " + name, errors);
   } else if (in_order) {

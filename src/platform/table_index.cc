@@ -84,10 +84,12 @@ void Index::make_key(const char* record, char* key) const {
     std::memcpy(out, record + k.offset, static_cast<size_t>(k.width));
     out += k.width;
   }
-  if (upper_) {
-    for (char* p = key; p < out; ++p) {
-      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    }
+  if (upper_) make_upper(key, static_cast<size_t>(out - key));
+}
+
+void Index::make_upper(char* key, size_t width) {
+  for (char* p = key; p < key + width; ++p) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
 }
 
@@ -136,7 +138,8 @@ std::string Index::header(int64_t count) const {
   return buffer;
 }
 
-bool Index::save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos, FileErrors& errors, bool* in_order) {
+bool Index::save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos,
+                          const std::function<void(uint32_t, char*)>& key_of, FileErrors& errors, bool* in_order) {
   *in_order = false;
   if (static_cast<int64_t>(recnos.size()) != table.count()) return false;
   int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -153,13 +156,22 @@ bool Index::save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos, F
   *in_order = true;
   for (size_t i = 0; i < recnos.size() && ok; ++i) {
     const uint32_t recno = recnos[i];
-    const char* record = recno >= 1 && recno <= table.count() ? table.read(recno) : nullptr;
-    if (record == nullptr) {
-      *in_order = recno >= 1 && recno <= table.count();  // else a read failure
+    if (recno < 1 || recno > table.count()) {
+      *in_order = false;
       ok = false;
       break;
     }
-    make_key(record, current.data());
+    if (key_of) {
+      key_of(recno, current.data());
+      if (upper_) make_upper(current.data(), width);
+    } else {
+      const char* record = table.read(recno);
+      if (record == nullptr) {
+        ok = false;  // a read failure, reported by the table
+        break;
+      }
+      make_key(record, current.data());
+    }
     current[width] = static_cast<char>(recno >> 24);
     current[width + 1] = static_cast<char>(recno >> 16);
     current[width + 2] = static_cast<char>(recno >> 8);
