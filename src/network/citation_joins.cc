@@ -187,74 +187,103 @@ CitationJoins read_citation_joins(Runtime& rt) {
 
 // ---- pair counts ----
 
-namespace {
-inline uint64_t mix(uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return key;
-}
-}  // namespace
-
-size_t PairCounts::slot_of(uint32_t left, uint32_t right) const {
-  return mix((static_cast<uint64_t>(left) << 32) | right) & (slots_.size() - 1);
-}
-
-void PairCounts::reserve(size_t pairs) {
-  rows_.reserve(pairs);
-  if (pairs * 2 > slots_.size()) grow(pairs);
-}
-
-void PairCounts::add(uint32_t left, const uint32_t* right, size_t n) {
-  // The slots of a batch are fetched from memory together before any is
-  // probed; the probes then run one after another, so the rows keep the
-  // order of first meeting.
-  constexpr size_t kBatch = 32;
-  size_t slot[kBatch];
-  for (size_t done = 0; done < n; done += kBatch) {
-    const size_t m = std::min(kBatch, n - done);
-    if ((rows_.size() + m) * 2 > slots_.size()) grow(rows_.size() + m);
-    for (size_t i = 0; i < m; ++i) {
-      slot[i] = slot_of(left, right[done + i]);
-      __builtin_prefetch(&slots_[slot[i]]);
-    }
-    for (size_t i = 0; i < m; ++i) {
-      const uint32_t row = slots_[slot[i]];
-      if (row != 0) __builtin_prefetch(&rows_[row - 1]);
-    }
-    for (size_t i = 0; i < m; ++i) add_one(left, right[done + i], slot[i]);
-  }
-}
-
-void PairCounts::add_one(uint32_t left, uint32_t right, size_t slot) {
-  const size_t mask = slots_.size() - 1;
-  for (;; slot = (slot + 1) & mask) {
-    const uint32_t row = slots_[slot];
-    if (row == 0) {
-      rows_.push_back({left, right, 1});
-      slots_[slot] = static_cast<uint32_t>(rows_.size());
-      return;
-    }
-    Row& r = rows_[row - 1];
-    if (r.left == left && r.right == right) {
-      if (r.count != 0xFFFFFFFF) ++r.count;
-      return;
+// The walk meets its triples in a fixed order, so each has a number: the
+// pair's first triple fixes its row's place. The triples are visited left
+// value by left value instead, each left value's reference rows in walk
+// order, so that the counts of one left value's pairs fit a small table by
+// term; a bit per triple marks the first triple of each pair, and the rank
+// of that bit among the marked ones is the pair's row. Two visits: the
+// first marks, the second writes each row in its place.
+PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint32_t>& left_of_row, size_t lefts) {
+  // One block per reference row that takes part, with its article's terms:
+  // the triples numbered base .. base + terms - 1.
+  struct Block {
+    uint64_t base;
+    uint32_t term_group;
+  };
+  std::vector<uint32_t> start(lefts + 1, 0);
+  uint64_t triples = 0;
+  const size_t articles = static_cast<size_t>(joins.articles);
+  for (size_t k = 0; k < articles; ++k) {
+    const uint32_t group = joins.term_group[k], record = joins.record_group[k];
+    const size_t terms = joins.term_rows.size(group);
+    if (terms == 0) continue;
+    const uint32_t* row = joins.ref_rows.first(record);
+    for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
+      const uint32_t left = left_of_row[row[r]];
+      if (left == kNone) continue;
+      ++start[left + 1];
+      triples += terms;
     }
   }
-}
-
-void PairCounts::grow(size_t pairs) {
-  size_t size = 1024;
-  while (size < pairs * 2) size <<= 1;
-  if (size < slots_.size() * 2) size = slots_.size() * 2;
-  std::vector<uint32_t>().swap(slots_);
-  slots_.assign(size, 0);
-  const size_t mask = size - 1;
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    size_t slot = slot_of(rows_[row].left, rows_[row].right);
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<uint32_t>(row + 1);
+  for (size_t l = 0; l < lefts; ++l) start[l + 1] += start[l];
+  std::vector<Block> blocks(start[lefts]);
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    uint64_t base = 0;
+    for (size_t k = 0; k < articles; ++k) {
+      const uint32_t group = joins.term_group[k], record = joins.record_group[k];
+      const size_t terms = joins.term_rows.size(group);
+      if (terms == 0) continue;
+      const uint32_t* row = joins.ref_rows.first(record);
+      for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
+        const uint32_t left = left_of_row[row[r]];
+        if (left == kNone) continue;
+        blocks[next[left]++] = {base, group};
+        base += terms;
+      }
+    }
   }
+
+  const size_t term_count = joins.terms.size();
+  std::vector<uint32_t> stamp(term_count, kNone), counted(term_count, 0);
+  std::vector<uint64_t> first(term_count, 0);
+  std::vector<uint32_t> met;  // the terms of the current left value
+  std::vector<uint64_t> marks((triples + 63) / 64, 0);
+  std::vector<uint64_t> rank;  // marked bits before each word
+  PairCounts result;
+
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t l = 0; l < lefts; ++l) {
+      met.clear();
+      for (uint32_t b = start[l]; b < start[l + 1]; ++b) {
+        const Block& block = blocks[b];
+        const uint32_t* term = joins.term_rows.first(block.term_group);
+        const size_t terms = joins.term_rows.size(block.term_group);
+        for (size_t j = 0; j < terms; ++j) {
+          const uint32_t t = term[j];
+          if (stamp[t] != l) {
+            stamp[t] = static_cast<uint32_t>(l);
+            first[t] = block.base + j;
+            counted[t] = 0;
+            met.push_back(t);
+          }
+          if (counted[t] != 0xFFFFFFFF) ++counted[t];
+        }
+      }
+      for (uint32_t t : met) {
+        const uint64_t n = first[t];
+        if (pass == 0) {
+          marks[n / 64] |= uint64_t{1} << (n % 64);
+        } else {
+          const uint64_t place = rank[n / 64] + static_cast<uint64_t>(
+                                     __builtin_popcountll(marks[n / 64] & ((uint64_t{1} << (n % 64)) - 1)));
+          result.rows_[place] = {static_cast<uint32_t>(l), t, counted[t]};
+        }
+      }
+    }
+    if (pass == 0) {
+      rank.resize(marks.size());
+      uint64_t before = 0;
+      for (size_t w = 0; w < marks.size(); ++w) {
+        rank[w] = before;
+        before += static_cast<uint64_t>(__builtin_popcountll(marks[w]));
+      }
+      result.rows_.resize(before);
+      std::fill(stamp.begin(), stamp.end(), kNone);
+    }
+  }
+  return result;
 }
 
 namespace {

@@ -92,14 +92,16 @@ struct CitationJoins {
 // first positioning and then contributes nothing.
 CitationJoins read_citation_joins(Runtime& rt);
 
-// Counts of (left, right) pairs kept in the order each pair is first met,
-// as the walk over the articles meets them.
+// The (left, term) pairs of the walk over the articles with their counts,
+// one row per pair in the order the walk first meets it: articles in record
+// order, within an article its record's reference rows in order, within a
+// reference row the article's term rows in order. The left value of a
+// reference row is given per row (its reference or its journal, kNone for
+// a row that takes no part).
 class PairCounts {
  public:
-  // Room for this many pairs at least, so that the table need not grow.
-  void reserve(size_t pairs);
-  // Counts (left, right[i]) for each i, in that order.
-  void add(uint32_t left, const uint32_t* right, size_t n);
+  static PairCounts count(const CitationJoins& joins, const std::vector<uint32_t>& left_of_row, size_t lefts);
+
   size_t size() const { return rows_.size(); }
   uint32_t left(size_t row) const { return rows_[row].left; }
   uint32_t right(size_t row) const { return rows_[row].right; }
@@ -110,12 +112,7 @@ class PairCounts {
     uint32_t left, right;
     uint32_t count;  // held at its largest value rather than wrapping
   };
-  void grow(size_t pairs);
-  void add_one(uint32_t left, uint32_t right, size_t slot);
-  size_t slot_of(uint32_t left, uint32_t right) const;
-
-  std::vector<Row> rows_;         // in first-meeting order
-  std::vector<uint32_t> slots_;   // open addressing: row + 1, 0 when free
+  std::vector<Row> rows_;
 };
 
 // The vertices of one side of a pair table: the distinct values in

@@ -34,28 +34,13 @@ std::vector<uint32_t> pair_order(const PairCounts& pairs, const JournalTermVerti
 JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins) {
   WorkArea& table = create_pair_table(rt, "mh_jcr.dbf", "jcr", "cojj");
 
-  // Each triple of an article, a reference of its record with a journal and
-  // a term of the article counts once for its (journal, term) pair. Counted
-  // in memory, the rows come out as the table of one row per triple does
-  // after its merge and pack: one row per pair where the pair first
-  // occurred, holding the number of its triples.
-  PairCounts pairs;
-  size_t triples = 0;
-  for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k)
-    triples += joins.ref_rows.size(joins.record_group[k]) * joins.term_rows.size(joins.term_group[k]);
-  pairs.reserve(triples);
-  for (size_t k = 0; k < static_cast<size_t>(joins.articles); ++k) {
-    const uint32_t record = joins.record_group[k], article = joins.term_group[k];
-    const size_t terms = joins.term_rows.size(article);
-    if (terms == 0) continue;
-    const uint32_t* term = joins.term_rows.first(article);
-    const uint32_t* row = joins.ref_rows.first(record);
-    for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
-      const uint32_t journal = joins.journal[row[r]];
-      if (journal == kNone) continue;  // no journal, or one beginning below the blank
-      pairs.add(journal, term, terms);
-    }
-  }
+  // Each triple of an article, a reference of its record with a journal
+  // (references without one take no part) and a term of the article counts
+  // once for its (journal, term) pair. Counted in memory, the rows come out
+  // as the table of one row per triple does after its merge and pack: one
+  // row per pair where the pair first occurred, holding the number of its
+  // triples.
+  const PairCounts pairs = PairCounts::count(joins, joins.journal, joins.journals.size());
   append_pairs(table, pairs, joins.journals, joins.terms);
 
   // The pair index: the key is the journal and the term, each padded to 49,

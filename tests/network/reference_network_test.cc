@@ -1,6 +1,9 @@
 // cr_mh.net with mh_cr.dbf, cr3.dbf and mh3.dbf, through whole runs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "network/fixtures.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
@@ -128,6 +131,54 @@ TEST(ReferenceNetwork, EndOfFileByteInALabelIsDropped) {
   ASSERT_EQ(run_tesmur("y").exit_code, 0);
   EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"A\x1A" "B|T|1"}));
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"AB\"\n2   \"T\"\n*Edges\n      1         2       1");
+}
+
+// Random tables against a plain walk that looks each pair up as it goes.
+TEST(ReferenceNetwork, RandomTablesAgreeWithAPlainWalk) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    std::vector<Article> articles;
+    std::vector<TermRow> terms;
+    std::vector<WosRecord> records;
+    std::vector<CitedRow> cited;
+    for (int k = 1; k <= 30; ++k) {
+      articles.push_back({"x" + std::to_string(random() % 25), std::to_string(random() % 28), "A"});
+      records.push_back({std::to_string(random() % 28), "", "1"});
+    }
+    for (int r = 0; r < 200; ++r) terms.push_back({"x" + std::to_string(random() % 25), "T" + std::to_string(random() % 9)});
+    for (int r = 0; r < 300; ++r)
+      cited.push_back({"n" + std::to_string(1 + random() % 30), "R" + std::to_string(random() % 40),
+                       random() % 5 == 0 ? "" : "J" + std::to_string(random() % 6)});
+    write_ti(articles);
+    write_mh(terms);
+    write_core(records, cited);
+    ASSERT_EQ(run_tesmur("y").exit_code, 0);
+
+    std::vector<std::string> pairs, journal_pairs;
+    std::map<std::string, int> count, journal_count;
+    for (const Article& a : articles) {
+      size_t record = 0;
+      while (record < records.size() && records[record].pmid != a.pmid) ++record;
+      if (record == records.size()) continue;
+      for (const CitedRow& c : cited) {
+        if (c.nr != "n" + std::to_string(record + 1)) continue;
+        for (const TermRow& t : terms) {
+          if (t.nr != a.nr) continue;
+          const std::string pair = c.cr + "|" + t.mh;
+          if (count[pair]++ == 0) pairs.push_back(pair);
+          if (c.journalcr.empty()) continue;
+          const std::string journal_pair = c.journalcr + "|" + t.mh;
+          if (journal_count[journal_pair]++ == 0) journal_pairs.push_back(journal_pair);
+        }
+      }
+    }
+    for (std::string& pair : pairs) pair += "|" + std::to_string(count[pair]);
+    for (std::string& pair : journal_pairs) pair += "|" + std::to_string(journal_count[pair]);
+    EXPECT_EQ(rows_of("mh_cr.dbf"), pairs);
+    EXPECT_EQ(rows_of("mh_jcr.dbf"), journal_pairs);
+  }
 }
 
 }  // namespace
