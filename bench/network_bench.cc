@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <random>
 #include <set>
 #include <string>
@@ -154,9 +156,11 @@ void run_steps() {
   {
     const net::CitationJoins joins = net::read_citation_joins(rt);
     laps.report("joins read");
+    std::future<net::PairCounts> journal_pairs =
+        std::async(std::launch::async, net::count_journal_pairs, std::cref(joins));
     net::write_reference_network(rt, joins);
     laps.report("cr_mh.net");
-    const net::JournalTermVertices vertices = net::write_journal_network(rt, joins);
+    const net::JournalTermVertices vertices = net::write_journal_network(rt, joins, journal_pairs.get());
     laps.report("jcr_mh.net");
     net::write_three_mode_network(rt, joins, vertices);
     laps.report("jcr_mh_a.net");

@@ -31,23 +31,26 @@ std::vector<uint32_t> pair_order(const PairCounts& pairs, const JournalTermVerti
 
 }  // namespace
 
-JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins) {
-  WorkArea& table = create_pair_table(rt, "mh_jcr.dbf", "jcr", "cojj");
-
+PairCounts count_journal_pairs(const CitationJoins& joins) {
   // Each triple of an article, a reference of its record with a journal
   // (references without one take no part) and a term of the article counts
   // once for its (journal, term) pair. Counted in memory, the rows come out
   // as the table of one row per triple does after its merge and pack: one
   // row per pair where the pair first occurred, holding the number of its
   // triples.
-  const PairCounts pairs = PairCounts::count(joins, joins.journal, joins.journals.size());
+  return PairCounts::count(joins, joins.journal, joins.journals.size());
+}
+
+JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins, const PairCounts& pairs) {
+  WorkArea& table = create_pair_table(rt, "mh_jcr.dbf", "jcr", "cojj");
+  JournalTermVertices vertices{left_vertices(pairs, joins.journals), right_vertices(pairs, joins.terms)};
+  PairNetworkWriter network(rt, "jcr_mh.net", pairs, joins.journals, vertices.journals, joins.terms, vertices.terms);
   append_pairs(table, pairs, joins.journals, joins.terms);
 
   // The pair index: the key is the journal and the term, each padded to 49,
   // so its order is that of the pairs by journal vertex, then term vertex
   // (vertex numbers follow the byte order of the values), and no two rows
   // share a key. That order is known without comparing texts.
-  JournalTermVertices vertices{left_vertices(pairs, joins.journals), right_vertices(pairs, joins.terms)};
   rt.db.select(7);
   table.write_index_in_order({{"jcr", "mh"}}, "index7.idx", pair_order(pairs, vertices),
                              [&](uint32_t recno, char* key) {
@@ -65,7 +68,7 @@ JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& join
   WorkArea& core = rt.db.select(1);
   core.open("core.dbf");
   core.index_on({{"pmid"}}, "pmid1.idx");
-  write_pair_network(rt, "jcr_mh.net", pairs, joins.journals, vertices.journals, joins.terms, vertices.terms);
+  network.finish();
   rt.db.close_all();
   return vertices;
 }

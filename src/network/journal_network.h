@@ -19,7 +19,11 @@ struct JournalTermVertices {
   VertexSide terms;
 };
 
+// The (journal, term) pairs of the walk; read-only on the joins, so it may
+// run while the reference network is written.
+PairCounts count_journal_pairs(const CitationJoins& joins);
+
 // Ends with every table closed and no text file attached.
-JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins);
+JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins, const PairCounts& pairs);
 
 }  // namespace tesmur::network

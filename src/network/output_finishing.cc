@@ -32,7 +32,8 @@ void finish_output(std::string_view final_name) {
 }
 
 
-DirectOutput::DirectOutput(Alert& alert, std::string_view final_name) : alert_(alert), name_(final_name) {
+DirectOutput::DirectOutput(Alert& alert, std::string_view final_name, bool deferred)
+    : alert_(alert), name_(final_name), deferred_(deferred) {
   files::erase(name_);
   file_ = std::fopen(name_.c_str(), "wb");
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
@@ -59,27 +60,35 @@ void DirectOutput::write(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && !std::ferror(file_)) return;
   const int error = errno;
   std::clearerr(file_);
+  const std::string text = "The file " + name_ + " cannot be written: " + std::strerror(error) + ".";
+  if (deferred_) {
+    if (failure_.empty()) failure_ = text;
+    return;
+  }
   AlertInfo info;
   info.kind = ErrorKind::kIO;
   info.code = ErrorCode::kWriteFailed;
   info.where = "print to " + name_;
-  info.text = "The file " + name_ + " cannot be written: " + std::strerror(error) + ".";
+  info.text = text;
   info.place = info.where;
   alert_.raise(info);
 }
 
 void DirectOutput::close() {
-  if (file_ == nullptr) return;
-  FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) == 0) return;
-  const int error = errno;
+  if (file_ != nullptr) {
+    FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0 && failure_.empty())
+      failure_ = "The file " + name_ + " cannot be written: " + std::strerror(errno) + ".";
+  }
+  if (failure_.empty()) return;
   AlertInfo info;
   info.kind = ErrorKind::kIO;
   info.code = ErrorCode::kWriteFailed;
-  info.where = "close " + name_;
-  info.text = "The file " + name_ + " cannot be written: " + std::strerror(error) + ".";
+  info.where = "print to " + name_;
+  info.text = failure_;
   info.place = info.where;
+  failure_.clear();
   alert_.raise(info);
 }
 

@@ -27,7 +27,9 @@ void finish_output(std::string_view final_name);
 // a message, as in the finishing; a failed write raises the alert.
 class DirectOutput {
  public:
-  DirectOutput(Alert& alert, std::string_view final_name);
+  // A deferred output may be written on another thread: a failed write is
+  // kept and its alert raised by close(), on the thread that calls it.
+  DirectOutput(Alert& alert, std::string_view final_name, bool deferred = false);
   ~DirectOutput();
   DirectOutput(const DirectOutput&) = delete;
   DirectOutput& operator=(const DirectOutput&) = delete;
@@ -42,6 +44,8 @@ class DirectOutput {
   std::string name_;
   FILE* file_ = nullptr;
   bool first_ = true;
+  bool deferred_ = false;
+  std::string failure_;  // the text of a deferred failure's alert
   std::string clean_;  // a line less its 0x1A bytes
 };
 

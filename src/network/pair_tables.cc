@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "network/output_finishing.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -104,11 +103,12 @@ WorkArea& write_vertex_table(Runtime& rt, WorkArea& table, int area, const Verte
   return vertices;
 }
 
-void write_pair_network(Runtime& rt, std::string_view final_name, const PairCounts& pairs, const TextIds& left_texts,
-                        const VertexSide& left, const TextIds& right_texts, const VertexSide& right) {
+namespace {
+
+void write_network(DirectOutput& out, const PairCounts& pairs, const TextIds& left_texts, const VertexSide& left,
+                   const TextIds& right_texts, const VertexSide& right) {
   const int64_t l = static_cast<int64_t>(left.ids.size());
   const int64_t r = static_cast<int64_t>(right.ids.size());
-  DirectOutput out(rt.alert, final_name);
   out.print("*Vertices " + text::plain(l + r) + "   " + text::plain(l));
   std::string line;
   for (int64_t k = 0; k < l; ++k) {
@@ -132,7 +132,26 @@ void write_pair_network(Runtime& rt, std::string_view final_name, const PairCoun
     line += text::right(static_cast<int64_t>(count), kCountWidth);
     out.print(line);
   }
-  out.close();
+}
+
+}  // namespace
+
+PairNetworkWriter::PairNetworkWriter(Runtime& rt, std::string_view final_name, const PairCounts& pairs,
+                                     const TextIds& left_texts, const VertexSide& left, const TextIds& right_texts,
+                                     const VertexSide& right)
+    : out_(rt.alert, final_name, true),
+      // Everything the thread reads stays unchanged until finish().
+      thread_([this, &pairs, &left_texts, &left, &right_texts, &right] {
+        write_network(out_, pairs, left_texts, left, right_texts, right);
+      }) {}
+
+PairNetworkWriter::~PairNetworkWriter() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void PairNetworkWriter::finish() {
+  if (thread_.joinable()) thread_.join();
+  out_.close();
 }
 
 }  // namespace tesmur::network

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string_view>
+#include <thread>
 
 #include "network/citation_joins.h"
+#include "network/output_finishing.h"
 
 namespace tesmur {
 struct Runtime;
@@ -26,10 +28,22 @@ void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left,
 WorkArea& write_vertex_table(Runtime& rt, WorkArea& table, int area, const VertexSide& side, std::string_view to,
                              const PairCounts& pairs, const TextIds& left, const TextIds& right);
 
-// The capture of the two-mode network: the left vertices, then the right
-// ones numbered after them, then one edge per pair row weighted by its
-// count; finished into `final_name`.
-void write_pair_network(Runtime& rt, std::string_view final_name, const PairCounts& pairs, const TextIds& left_texts,
-                        const VertexSide& left, const TextIds& right_texts, const VertexSide& right);
+// The two-mode network: the left vertices, then the right ones numbered
+// after them, then one edge per pair row weighted by its count. It is
+// written to `final_name` on a thread of its own while the caller writes
+// the tables; finish() waits for it and raises the alert of a failed write.
+class PairNetworkWriter {
+ public:
+  PairNetworkWriter(Runtime& rt, std::string_view final_name, const PairCounts& pairs, const TextIds& left_texts,
+                    const VertexSide& left, const TextIds& right_texts, const VertexSide& right);
+  ~PairNetworkWriter();  // waits for the thread
+  PairNetworkWriter(const PairNetworkWriter&) = delete;
+  PairNetworkWriter& operator=(const PairNetworkWriter&) = delete;
+  void finish();
+
+ private:
+  DirectOutput out_;
+  std::thread thread_;
+};
 
 }  // namespace tesmur::network

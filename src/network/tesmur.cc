@@ -1,5 +1,7 @@
 #include "network/tesmur.h"
 
+#include <functional>
+#include <future>
 #include <string>
 
 #include "import/yoq.h"
@@ -63,8 +65,9 @@ void tesmur2(Runtime& rt) {
     // The three networks walk the same joins of ti.dbf, core.dbf, cr.dbf and
     // mh.dbf, none of which changes on the way; they are read once.
     const CitationJoins joins = read_citation_joins(rt);
+    std::future<PairCounts> journal_pairs = std::async(std::launch::async, count_journal_pairs, std::cref(joins));
     write_reference_network(rt, joins);
-    const JournalTermVertices vertices = write_journal_network(rt, joins);
+    const JournalTermVertices vertices = write_journal_network(rt, joins, journal_pairs.get());
     write_three_mode_network(rt, joins, vertices);
   }
   rt.out.set_echo(true);
