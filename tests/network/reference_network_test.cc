@@ -1,6 +1,7 @@
 // cr_mh.net with mh_cr.dbf, cr3.dbf and mh3.dbf, through whole runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -131,6 +132,22 @@ TEST(ReferenceNetwork, EndOfFileByteInALabelIsDropped) {
   ASSERT_EQ(run_tesmur("y").exit_code, 0);
   EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"A\x1A" "B|T|1"}));
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"AB\"\n2   \"T\"\n*Edges\n      1         2       1");
+}
+
+TEST(ReferenceNetwork, MissingCitedReferenceTable) {
+  TempDir dir;
+  write_ti({{"x1", "5", "A"}});
+  write_mh({{"x1", "T"}});
+  write_core({{"5", "", "1"}});
+  std::filesystem::remove("cr.dbf");
+  // The alert names the missing table; after Ignore it contributes nothing.
+  RunResult run = run_tesmur("yIY");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("cr.dbf was not found"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 0   0\n*Edges");
+  EXPECT_EQ(read_file("jcr_mh_a.net"), "*Vertices  1   1\n1 \"PMID = 5\"\n*Edges");
+  // Abort ends the run with exit code 2.
+  EXPECT_EQ(run_tesmur("yA").exit_code, 2);
 }
 
 // Random tables against a plain walk that looks each pair up as it goes.
