@@ -1,7 +1,9 @@
 #include "network/citation_joins.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <numeric>
 
 #include "network/fields.h"
@@ -193,7 +195,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
 // order, so that the counts of one left value's pairs fit a small table by
 // term; a bit per triple marks the first triple of each pair, and the rank
 // of that bit among the marked ones is the pair's row. Two visits: the
-// first marks, the second writes each row in its place.
+// first marks, the second writes each row in its place. The result does
+// not depend on how the left values are shared out among threads.
 PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint32_t>& left_of_row, size_t lefts) {
   // One block per reference row that takes part, with its article's terms:
   // the triples numbered base .. base + terms - 1.
@@ -235,16 +238,29 @@ PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint3
     }
   }
 
+  // The left values are shared out among a few threads in ranges of about
+  // equal triples; each range has its own table by term. Marks are set with
+  // an atomic or, rows are written to places no other range writes.
   const size_t term_count = joins.terms.size();
-  std::vector<uint32_t> stamp(term_count, kNone), counted(term_count, 0);
-  std::vector<uint64_t> first(term_count, 0);
-  std::vector<uint32_t> met;  // the terms of the current left value
   std::vector<uint64_t> marks((triples + 63) / 64, 0);
   std::vector<uint64_t> rank;  // marked bits before each word
   PairCounts result;
-
-  for (int pass = 0; pass < 2; ++pass) {
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<size_t> bounds{0};
+  {
+    uint64_t seen = 0;
     for (size_t l = 0; l < lefts; ++l) {
+      for (uint32_t b = start[l]; b < start[l + 1]; ++b) seen += joins.term_rows.size(blocks[b].term_group);
+      if (seen * workers >= triples * bounds.size() && bounds.size() < workers) bounds.push_back(l + 1);
+    }
+    bounds.push_back(lefts);
+  }
+
+  auto visit = [&](int pass, size_t from, size_t to) {
+    std::vector<uint32_t> stamp(term_count, kNone), counted(term_count, 0);
+    std::vector<uint64_t> first(term_count, 0);
+    std::vector<uint32_t> met;  // the terms of the current left value
+    for (size_t l = from; l < to; ++l) {
       met.clear();
       for (uint32_t b = start[l]; b < start[l + 1]; ++b) {
         const Block& block = blocks[b];
@@ -263,15 +279,22 @@ PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint3
       }
       for (uint32_t t : met) {
         const uint64_t n = first[t];
+        const uint64_t bit = uint64_t{1} << (n % 64);
         if (pass == 0) {
-          marks[n / 64] |= uint64_t{1} << (n % 64);
+          std::atomic_ref<uint64_t>(marks[n / 64]).fetch_or(bit, std::memory_order_relaxed);
         } else {
-          const uint64_t place = rank[n / 64] + static_cast<uint64_t>(
-                                     __builtin_popcountll(marks[n / 64] & ((uint64_t{1} << (n % 64)) - 1)));
+          const uint64_t place = rank[n / 64] + static_cast<uint64_t>(__builtin_popcountll(marks[n / 64] & (bit - 1)));
           result.rows_[place] = {static_cast<uint32_t>(l), t, counted[t]};
         }
       }
     }
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w + 1 < bounds.size(); ++w) threads.emplace_back(visit, pass, bounds[w], bounds[w + 1]);
+    visit(pass, bounds[0], bounds[1]);
+    for (std::thread& thread : threads) thread.join();
     if (pass == 0) {
       rank.resize(marks.size());
       uint64_t before = 0;
@@ -280,7 +303,6 @@ PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint3
         before += static_cast<uint64_t>(__builtin_popcountll(marks[w]));
       }
       result.rows_.resize(before);
-      std::fill(stamp.begin(), stamp.end(), kNone);
     }
   }
   return result;
