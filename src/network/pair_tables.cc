@@ -67,18 +67,26 @@ void pair_record(const PairCounts& pairs, size_t row, const TextIds& left, const
 
 void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left, const TextIds& right) {
   const bool fast = laid_out(table);
-  std::string record;
+  constexpr size_t kBatch = 4096;  // rows laid out before they are appended
+  std::string record, batch;
   for (size_t row = 0; row < pairs.size(); ++row) {
     if (fast && fits(pairs.count(row))) {
       pair_record(pairs, row, left, right, record);
-      table.append_record_bytes(record);
+      batch += record;
+      if (batch.size() >= kBatch * record.size()) {
+        table.append_records_bytes(batch);
+        batch.clear();
+      }
     } else {
+      table.append_records_bytes(batch);
+      batch.clear();
       table.append_blank();
       table.put(0, text::trim_right(left.text(pairs.left(row))));
       table.put(1, text::trim_right(right.text(pairs.right(row))));
       table.put_number(2, static_cast<double>(pairs.count(row)));  // too wide: the alert
     }
   }
+  table.append_records_bytes(batch);
 }
 
 WorkArea& write_vertex_table(Runtime& rt, WorkArea& table, int area, const VertexSide& side, std::string_view to,

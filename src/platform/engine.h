@@ -96,6 +96,9 @@ class WorkArea {
   // memo field's block number included) and stands on the copy.
   std::string_view record_bytes() const;
   void append_record_bytes(std::string_view bytes);
+  // Appends as many records as `bytes` holds whole ones, each as stored, and
+  // stands on the last; for many rows laid out at once.
+  void append_records_bytes(std::string_view bytes);
   // Field put. Text field: padded with blanks or cut (cutting non-blank text
   // raises the alert; after Ignore it stays cut). Numeric field: the text is
   // read as a number. Memo field: the text is the memo.

@@ -41,4 +41,29 @@ void WorkArea::append_record_bytes(std::string_view bytes) {
   }
 }
 
+void WorkArea::append_records_bytes(std::string_view bytes) {
+  const char* where = "append";
+  if (bytes.empty() || !require_table(where)) return;
+  DbfFile& dbf = table_->dbf();
+  const size_t length = static_cast<size_t>(dbf.record_length());
+  if (index_ || length == 0) {
+    for (size_t at = 0; at + length <= bytes.size() && table_; at += length)
+      append_record_bytes(bytes.substr(at, length));
+    return;
+  }
+  // Straight into the table's pages: each record is copied before the next
+  // append, which may write its page back and reuse it.
+  table_->release();
+  for (size_t at = 0; at + length <= bytes.size(); at += length) {
+    char* record = dbf.append();
+    if (record == nullptr) {
+      stand_on(dbf.count());
+      check_files(where);
+      return;
+    }
+    std::memcpy(record, bytes.data() + at, length);
+  }
+  stand_on(dbf.count());
+}
+
 }  // namespace tesmur
