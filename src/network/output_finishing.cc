@@ -1,8 +1,11 @@
 #include "network/output_finishing.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/alert.h"
 #include "platform/files.h"
 
 namespace tesmur::network {
@@ -26,6 +29,67 @@ void finish_output(std::string_view final_name) {
     files::close(infile);
   }
   if (outfile >= 0) files::close(outfile);
+}
+
+
+DirectOutput::DirectOutput(Alert& alert, std::string_view final_name, bool deferred)
+    : alert_(alert), name_(final_name), deferred_(deferred) {
+  files::erase(name_);
+  file_ = std::fopen(name_.c_str(), "wb");
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+}
+
+DirectOutput::~DirectOutput() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void DirectOutput::print(std::string_view line) {
+  if (file_ == nullptr) return;
+  if (!first_) write("\n");
+  first_ = false;
+  if (line.find('\x1A') == std::string_view::npos) {
+    write(line);
+    return;
+  }
+  clean_.assign(line);
+  clean_.erase(std::remove(clean_.begin(), clean_.end(), '\x1A'), clean_.end());
+  write(clean_);
+}
+
+void DirectOutput::write(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() && !std::ferror(file_)) return;
+  const int error = errno;
+  std::clearerr(file_);
+  const std::string text = "The file " + name_ + " cannot be written: " + std::strerror(error) + ".";
+  if (deferred_) {
+    if (failure_.empty()) failure_ = text;
+    return;
+  }
+  AlertInfo info;
+  info.kind = ErrorKind::kIO;
+  info.code = ErrorCode::kWriteFailed;
+  info.where = "print to " + name_;
+  info.text = text;
+  info.place = info.where;
+  alert_.raise(info);
+}
+
+void DirectOutput::close() {
+  if (file_ != nullptr) {
+    FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0 && failure_.empty())
+      failure_ = "The file " + name_ + " cannot be written: " + std::strerror(errno) + ".";
+  }
+  if (failure_.empty()) return;
+  AlertInfo info;
+  info.kind = ErrorKind::kIO;
+  info.code = ErrorCode::kWriteFailed;
+  info.where = "print to " + name_;
+  info.text = failure_;
+  info.place = info.where;
+  failure_.clear();
+  alert_.raise(info);
 }
 
 }  // namespace tesmur::network

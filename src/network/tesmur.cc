@@ -1,13 +1,20 @@
 #include "network/tesmur.h"
 
+#include <functional>
+#include <future>
 #include <string>
 
 #include "import/yoq.h"
 #include "network/article_network.h"
+#include "network/citation_joins.h"
 #include "network/fields.h"
-#include "network/later_steps.h"
+#include "network/journal_network.h"
+#include "network/occurrence_matrix.h"
 #include "network/query_strings.h"
+#include "network/reference_network.h"
 #include "network/term_table.h"
+#include "network/three_mode_network.h"
+#include "network/times_cited.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -54,9 +61,15 @@ void tesmur2(Runtime& rt) {
   rt.console.clear();
   rt.console.say(10, 3, " Please, wait. ");
   rt.out.set_echo(false);
-  write_reference_network(rt);
-  write_journal_network(rt);
-  write_three_mode_network(rt);
+  {
+    // The three networks walk the same joins of ti.dbf, core.dbf, cr.dbf and
+    // mh.dbf, none of which changes on the way; they are read once.
+    const CitationJoins joins = read_citation_joins(rt);
+    std::future<PairCounts> journal_pairs = std::async(std::launch::async, count_journal_pairs, std::cref(joins));
+    write_reference_network(rt, joins);
+    const JournalTermVertices vertices = write_journal_network(rt, joins, journal_pairs.get());
+    write_three_mode_network(rt, joins, vertices);
+  }
   rt.out.set_echo(true);
   rt.clear_all();
 }

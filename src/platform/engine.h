@@ -93,6 +93,14 @@ class WorkArea {
 
   // ---- records ----
   void append_blank();  // appends a blank record and stands on it
+  // The current record as stored: its deletion flag, then every field's
+  // text; empty at the end. Appending such bytes copies a record whole (a
+  // memo field's block number included) and stands on the copy.
+  std::string_view record_bytes() const;
+  void append_record_bytes(std::string_view bytes);
+  // Appends as many records as `bytes` holds whole ones, each as stored, and
+  // stands on the last; for many rows laid out at once.
+  void append_records_bytes(std::string_view bytes);
   // Field put. Text field: padded with blanks or cut (cutting non-blank text
   // raises the alert; after Ignore it stays cut). Numeric field: the text is
   // read as a number. Memo field: the text is the memo.
@@ -133,6 +141,16 @@ class WorkArea {
   // (".idx" added when the name has no extension), in unique mode while the
   // engine's unique mode is on. It becomes the only order, at its first key.
   void index_on(const KeyExpr& key, std::string_view file);
+  // Writes the index file that index_on would, from the records in the
+  // order of `recnos`, known to the caller to be the key order (every
+  // record once, equal keys by record number), without holding its entries
+  // in memory; the area keeps its order. The keys are read from the records,
+  // or taken from `key_of`, which writes a record's key (of the key's width)
+  // from the caller's own copy of the values it stored. When `recnos` is not
+  // the key order, it falls back to index_on.
+  using KeyWriter = std::function<void(uint32_t recno, char* key)>;
+  void write_index_in_order(const KeyExpr& key, std::string_view file, const std::vector<uint32_t>& recnos,
+                            const KeyWriter& key_of = {});
   // Opens an index file as the only order, at its first key.
   void set_index(std::string_view file);
   void clear_orders();  // record order

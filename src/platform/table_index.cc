@@ -84,10 +84,12 @@ void Index::make_key(const char* record, char* key) const {
     std::memcpy(out, record + k.offset, static_cast<size_t>(k.width));
     out += k.width;
   }
-  if (upper_) {
-    for (char* p = key; p < out; ++p) {
-      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    }
+  if (upper_) make_upper(key, static_cast<size_t>(out - key));
+}
+
+void Index::make_upper(char* key, size_t width) {
+  for (char* p = key; p < key + width; ++p) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
 }
 
@@ -120,24 +122,89 @@ bool Index::traversed(const RecordIndex::Cursor& c) const {
   return std::memcmp(order_.key(before), order_.key(c), static_cast<size_t>(order_.key_width())) != 0;
 }
 
-bool Index::save(FileErrors& errors) {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    errors.set(ErrorCode::kCannotCreate, "cannot create index " + name_ + ": " + system_error());
-    return false;
-  }
+std::string Index::header(int64_t count) const {
   std::string buffer(kFixedHeader + kFieldEntry * key_.size(), '\0');
   unsigned char* h = reinterpret_cast<unsigned char*>(buffer.data());
   std::memcpy(h, kMagic, sizeof kMagic);
   put_le(h + 8, static_cast<uint64_t>(order_.key_width()), 4);
   put_le(h + 12, (unique_ ? 1u : 0u) | (upper_ ? 2u : 0u), 4);
-  put_le(h + 16, static_cast<uint64_t>(order_.size()), 8);
+  put_le(h + 16, static_cast<uint64_t>(count), 8);
   put_le(h + 24, key_.size(), 2);
   for (size_t i = 0; i < key_.size(); ++i) {
     unsigned char* f = h + kFixedHeader + kFieldEntry * i;
     std::memcpy(f, key_[i].name.data(), std::min<size_t>(key_[i].name.size(), 10));
     put_le(f + 11, static_cast<uint64_t>(key_[i].width), 2);
   }
+  return buffer;
+}
+
+bool Index::save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos,
+                          const std::function<void(uint32_t, char*)>& key_of, FileErrors& errors, bool* in_order) {
+  *in_order = false;
+  if (static_cast<int64_t>(recnos.size()) != table.count()) return false;
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    errors.set(ErrorCode::kCannotCreate, "cannot create index " + name_ + ": " + system_error());
+    return false;
+  }
+  const size_t entry = static_cast<size_t>(order_.entry_width());
+  const size_t width = static_cast<size_t>(order_.key_width());
+  std::string buffer = header(static_cast<int64_t>(recnos.size()));
+  buffer.reserve(kWriteBuffer + entry);
+  std::string previous(entry, '\0'), current(entry, '\0');
+  bool ok = true;
+  *in_order = true;
+  for (size_t i = 0; i < recnos.size() && ok; ++i) {
+    const uint32_t recno = recnos[i];
+    if (recno < 1 || recno > table.count()) {
+      *in_order = false;
+      ok = false;
+      break;
+    }
+    if (key_of) {
+      key_of(recno, current.data());
+      if (upper_) make_upper(current.data(), width);
+    } else {
+      const char* record = table.read(recno);
+      if (record == nullptr) {
+        ok = false;  // a read failure, reported by the table
+        break;
+      }
+      make_key(record, current.data());
+    }
+    current[width] = static_cast<char>(recno >> 24);
+    current[width + 1] = static_cast<char>(recno >> 16);
+    current[width + 2] = static_cast<char>(recno >> 8);
+    current[width + 3] = static_cast<char>(recno);
+    if (i > 0 && std::memcmp(previous.data(), current.data(), entry) >= 0) {
+      *in_order = false;
+      ok = false;
+      break;
+    }
+    previous.swap(current);
+    buffer.append(previous);
+    if (buffer.size() >= kWriteBuffer) {
+      ok = write_all(fd, buffer.data(), buffer.size());
+      buffer.clear();
+    }
+  }
+  if (ok) ok = write_all(fd, buffer.data(), buffer.size());
+  if (!ok && *in_order && !table.errors().failed())
+    errors.set(ErrorCode::kWriteFailed, "cannot write index " + name_ + ": " + system_error());
+  if (::close(fd) != 0 && ok) {
+    errors.set(ErrorCode::kWriteFailed, "cannot write index " + name_ + ": " + system_error());
+    ok = false;
+  }
+  return ok;
+}
+
+bool Index::save(FileErrors& errors) {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    errors.set(ErrorCode::kCannotCreate, "cannot create index " + name_ + ": " + system_error());
+    return false;
+  }
+  std::string buffer = header(order_.size());
   bool ok = true;
   buffer.reserve(kWriteBuffer + static_cast<size_t>(order_.entry_width()));
   order_.for_each_run([&](const char* bytes, size_t n) {

@@ -3,6 +3,8 @@
 // keeps them (layout at the top of table_index.cc).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ class Index {
   // Writes the index file; reads one back (fields then resolved by the caller
   // through resolve()).
   bool save(FileErrors& errors);
+  // Writes the file from the records of `table` taken in the order of
+  // `recnos`, without holding the entries, when that order is the index's
+  // (every record once, equal keys by record number); otherwise writes
+  // nothing more and gives false with *in_order false. The keys come from
+  // `key_of` when it is given, else from the records.
+  bool save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos,
+                     const std::function<void(uint32_t, char*)>& key_of, FileErrors& errors, bool* in_order);
   static std::unique_ptr<Index> load(const std::string& path, const std::string& name, FileErrors& errors);
   // Binds the key fields read from a file to the table; false when they do
   // not fit it.
@@ -53,6 +62,9 @@ class Index {
   bool dirty = false;          // changed since the file was written
 
  private:
+  std::string header(int64_t count) const;  // the file's header and key fields
+  static void make_upper(char* key, size_t width);
+
   std::string path_;
   std::string name_;
   std::vector<KeyField> key_;

@@ -29,7 +29,7 @@ void write_mh(const std::vector<TermRow>& terms, int key_width, int term_width) 
   write_table("mh.dbf", {{"NR", 'C', key_width, 0}, {"MH", 'C', term_width, 0}}, rows);
 }
 
-void write_core(const std::vector<WosRecord>& records) {
+void write_core(const std::vector<WosRecord>& records, const std::vector<CitedRow>& cited) {
   StringKeys keys("");
   Console console(keys, nullptr);
   CountingAlert alert;
@@ -46,6 +46,14 @@ void write_core(const std::vector<WosRecord>& records) {
     core.put("cr", r.cr);
     if (!r.tc.empty()) core.put("tc", r.tc);
     if (r.deleted) core.delete_record();
+  }
+  WorkArea& cr = rt.db.select(2);
+  cr.open("cr.dbf");
+  for (const CitedRow& row : cited) {
+    cr.append_blank();
+    cr.put("nr", row.nr);
+    cr.put("cr", row.cr);
+    cr.put("journalcr", row.journalcr);
   }
   rt.clear_all();
 }

@@ -26,8 +26,12 @@ struct WosRecord {
 void write_ti(const std::vector<Article>& articles, int key_width = 8);
 // mh.dbf: nr C<key_width>, mh C<term_width>.
 void write_mh(const std::vector<TermRow>& rows, int key_width = 8, int term_width = 60);
+struct CitedRow {
+  std::string nr, cr, journalcr;
+};
+
 // The import's empty tables, then core.dbf filled with one record per entry
-// (nr n1, n2, ...); cr.dbf stays empty.
-void write_core(const std::vector<WosRecord>& records);
+// (nr n1, n2, ...) and cr.dbf with one row per cited reference.
+void write_core(const std::vector<WosRecord>& records, const std::vector<CitedRow>& cited = {});
 
 }  // namespace tesmur::test

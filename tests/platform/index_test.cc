@@ -263,3 +263,37 @@ TEST_F(IndexTest, ManyInsertsAndChangesKeepTheOrder) {
 
 }  // namespace
 }  // namespace tesmur::test
+
+namespace tesmur::test {
+namespace {
+
+TEST_F(IndexTest, WrittenFromAKnownOrderAsIfBuilt) {
+  make_terms({"b", "a", "c", "a"});
+  area.index_on({{"mh"}}, "built");
+  const std::string built = bytes_of("built.idx");
+  // The key order given: the file is the same, and the area keeps its order.
+  area.clear_orders();
+  area.write_index_in_order({{"mh"}}, "given", {2, 4, 1, 3});
+  EXPECT_EQ(bytes_of("given.idx"), built);
+  EXPECT_EQ(recnos(area), (std::vector<int64_t>{1, 2, 3, 4}));
+  // Keys from the caller's copy of the values give the same file.
+  const std::vector<std::string> terms = {"b     ", "a     ", "c     ", "a     "};
+  std::filesystem::remove("given.idx");
+  area.write_index_in_order({{"mh"}}, "given", {2, 4, 1, 3},
+                            [&](uint32_t recno, char* key) { terms[recno - 1].copy(key, 6); });
+  EXPECT_EQ(bytes_of("given.idx"), built);
+  // An order that is not the key order (equal keys out of record order, a
+  // record missing or twice) falls back to a build.
+  const std::vector<std::vector<uint32_t>> wrong = {{4, 2, 1, 3}, {2, 4, 1}, {2, 4, 1, 1}, {2, 4, 1, 9}};
+  for (const auto& order : wrong) {
+    std::filesystem::remove("given.idx");
+    area.write_index_in_order({{"mh"}}, "given", order);
+    EXPECT_EQ(bytes_of("given.idx"), built);
+  }
+  area.set_index("given");
+  EXPECT_EQ(recnos(area), (std::vector<int64_t>{2, 4, 1, 3}));
+  EXPECT_EQ(alert.count, 0);
+}
+
+}  // namespace
+}  // namespace tesmur::test

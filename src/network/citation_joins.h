@@ -1,0 +1,129 @@
+// The joins that the co-occurrence and three-mode networks walk, read once
+// into memory: every article of ti.dbf with its term rows of mh.dbf and the
+// reference rows of its Web of Science record in cr.dbf. Texts are interned
+// to numbers, so a walk over millions of (article, reference, term) triples
+// compares numbers, not texts.
+//
+// The joins are exact: an article reaches the Web of Science record whose
+// PMID equals its own (trailing blanks aside), the lowest-numbered of
+// several; a blank PMID reaches none, and a PMID never reaches a longer one
+// that begins with it. Rows belong to an article or record when their key,
+// trailing blanks removed, equals its key exactly; they come in record order.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tesmur {
+struct Runtime;
+}
+
+namespace tesmur::network {
+
+// Width of the reference, journal and term columns of the pair tables.
+inline constexpr size_t kPairTextWidth = 49;
+
+inline constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// Texts interned to numbers 0, 1, ... in the order first met. Each is kept as
+// stored in a pair table: padded with blanks to 49 characters, so that two
+// texts are one exactly when their stored values are equal.
+class TextIds {
+ public:
+  uint32_t intern(std::string_view text);  // text is cut or padded to 49
+  std::string_view text(uint32_t id) const {
+    return {chars_.data() + static_cast<size_t>(id) * kPairTextWidth, kPairTextWidth};
+  }
+  size_t size() const { return count_; }
+  // The ids in ascending byte order of their stored texts.
+  std::vector<uint32_t> sorted() const;
+
+ private:
+  void grow();
+  // Open addressing over the stored texts, which lie side by side: each
+  // slot holds the upper half of the text's hash and its id + 1, 0 when free.
+  std::vector<char> chars_;
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+// Numbers for keys (article and record keys) in the order first met.
+class KeyIds {
+ public:
+  uint32_t intern(std::string_view key);
+  uint32_t find(std::string_view key) const;  // kNone when never met
+  size_t size() const { return keys_.size(); }
+
+ private:
+  std::deque<std::string> keys_;
+  std::unordered_map<std::string_view, uint32_t> ids_;  // views into keys_
+};
+
+// Rows grouped by a key: the rows of group g are items [begin[g], begin[g+1]).
+struct Groups {
+  std::vector<uint32_t> begin{0};
+  std::vector<uint32_t> items;
+  size_t size(uint32_t g) const { return g == kNone ? 0 : begin[g + 1] - begin[g]; }
+  const uint32_t* first(uint32_t g) const { return items.data() + (g == kNone ? 0 : begin[g]); }
+};
+
+struct CitationJoins {
+  int64_t articles = 0;               // A: ti.dbf's record count, marked records included
+  std::vector<std::string> pmids;     // each article's PMID, trailing blanks removed
+  std::vector<uint32_t> term_group;   // each article's term rows, or kNone
+  std::vector<uint32_t> record_group; // its Web of Science record's reference rows, or kNone
+
+  Groups term_rows;  // items: term ids, in the order of mh.dbf
+  Groups ref_rows;   // items: reference rows of cr.dbf (0-based), in its order
+  std::vector<uint32_t> reference;  // per reference row: its reference id
+  std::vector<uint32_t> journal;    // per reference row: its journal id, kNone when blank
+
+  TextIds terms;       // first 49 characters of mh, trailing blanks removed
+  TextIds references;  // first 49 characters of cr, trailing blanks removed
+  TextIds journals;    // journalcr, trailing blanks removed
+};
+
+// Opens core.dbf (area 1), cr.dbf (2), ti.dbf (4) and mh.dbf (5), reads the
+// joins and leaves the tables open. A missing table raises the alert at its
+// first positioning and then contributes nothing.
+CitationJoins read_citation_joins(Runtime& rt);
+
+// The (left, term) pairs of the walk over the articles with their counts,
+// one row per pair in the order the walk first meets it: articles in record
+// order, within an article its record's reference rows in order, within a
+// reference row the article's term rows in order. The left value of a
+// reference row is given per row (its reference or its journal, kNone for
+// a row that takes no part).
+class PairCounts {
+ public:
+  static PairCounts count(const CitationJoins& joins, const std::vector<uint32_t>& left_of_row, size_t lefts);
+
+  size_t size() const { return rows_.size(); }
+  uint32_t left(size_t row) const { return rows_[row].left; }
+  uint32_t right(size_t row) const { return rows_[row].right; }
+  uint64_t count(size_t row) const { return rows_[row].count; }
+
+ private:
+  struct Row {
+    uint32_t left, right;
+    uint32_t count;  // held at its largest value rather than wrapping
+  };
+  std::vector<Row> rows_;
+};
+
+// The vertices of one side of a pair table: the distinct values in
+// ascending byte order, each with the first pair row that holds it. The
+// vertex number of a value is its place in that order, from 1.
+struct VertexSide {
+  std::vector<uint32_t> ids;        // by vertex number - 1
+  std::vector<uint32_t> first_row;  // by vertex number - 1
+  std::vector<uint32_t> vertex;     // by id: vertex number, 0 when no vertex
+};
+VertexSide left_vertices(const PairCounts& pairs, const TextIds& texts);
+VertexSide right_vertices(const PairCounts& pairs, const TextIds& texts);
+
+}  // namespace tesmur::network
