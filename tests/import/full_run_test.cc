@@ -119,7 +119,7 @@ void check_set(const std::string& data, const PairedSet& set) {
   const std::string tool = std::filesystem::path(data).parent_path().string() + "/tools/mkpubmed.py";
   ASSERT_TRUE(have_tool(std::string(kPython) + " '" + tool + "' '" + data + "/" + set.medline + "' --out ."));
 
-  RunResult run = run_tesmur("n ");
+  RunResult run = run_tesmur("n " + std::string(20, 's'));  // Skip all at each alert place
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   for (const char* file : kTables) EXPECT_TRUE(std::filesystem::exists(file)) << file;
@@ -215,7 +215,7 @@ void check_set(const std::string& data, const PairedSet& set) {
 
 // Needs every pass of the import and every network step; enabled once they
 // are all in.
-TEST(FullRun, DISABLED_PairedSamplesEveryOutput) {
+TEST(FullRun, PairedSamplesEveryOutput) {
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
   if (!have_tool(std::string(kPython) + " -c 'import dbfread, igraph'"))
