@@ -8,11 +8,11 @@
 //       16    1  0x03 (dBASE III)
 //       17  495  zero
 // A memo starts at the beginning of a block and runs over as many blocks as
-// it needs: its text, then the end mark 0x1A 0x1A, then zeros up to the end
-// of its last block; so it takes ceil((length + 2) / 512) blocks. (With a
-// single 0x1A some readers take the padding for part of the memo.) Readers
-// stop at the first 0x1A, so the end mark of other writers, a single 0x1A,
-// reads as well; a memo without any end mark stops at the end of the file.
+// it needs: its text, then one end mark 0x1A, then zeros up to the end of its
+// last block; so it takes ceil((length + 1) / 512) blocks, and a memo of 511
+// bytes fills one block to its last byte. Reading stops at the first 0x1A,
+// so a doubled end mark of other writers reads as well; a memo without any
+// end mark stops at the end of the file.
 // The record's memo field holds the first block's number right-aligned in 10
 // characters, blank when the record has no memo.
 // A rewritten memo that still fits the blocks of its old text stays there;
@@ -152,12 +152,9 @@ bool MemoFile::read(uint32_t block, std::string* text) {
 int64_t MemoFile::blocks_taken(uint32_t block) {
   std::string text;
   if (!read(block, &text)) return 0;
-  // Our memos end with two end marks; others with one.
-  size_t taken = text.size() + 1;
-  const int64_t second = static_cast<int64_t>(block) * kBlockSize + static_cast<int64_t>(taken);
-  char next = 0;
-  if (second < file_size_ && read_some(fd_, &next, 1, second) == 1 && next == kEndMark) ++taken;
-  return static_cast<int64_t>((taken + kBlockSize - 1) / kBlockSize);
+  // The text and its end mark. The byte after the mark is not looked at: it
+  // may be the first byte of the next memo.
+  return memo_blocks(text.size());
 }
 
 bool MemoFile::close_tail() {
@@ -172,8 +169,7 @@ bool MemoFile::close_tail() {
   // Our memos end with their end mark and zero padding; a last memo of
   // another writer may stop at the end of the file without any.
   if (last == kEndMark || last == '\0') return true;
-  const char marks[2] = {kEndMark, kEndMark};
-  if (!write_all(marks, 2, file_size_)) return false;
+  if (!write_all(&kEndMark, 1, file_size_)) return false;
   next_free_ = static_cast<uint32_t>(std::max<int64_t>(next_free_, (file_size_ + kBlockSize - 1) / kBlockSize));
   return true;
 }
@@ -200,7 +196,6 @@ uint32_t MemoFile::write(uint32_t old_block, std::string_view text) {
   std::string bytes(static_cast<size_t>(needed * kBlockSize), '\0');
   if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
   bytes[text.size()] = kEndMark;
-  bytes[text.size() + 1] = kEndMark;
   if (!write_all(bytes.data(), bytes.size(), static_cast<int64_t>(block) * kBlockSize)) return 0;
   return block;
 }

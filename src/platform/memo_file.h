@@ -58,7 +58,7 @@ class MemoFile {
 
 // Blocks that a memo of `length` bytes takes with its end mark.
 inline int64_t memo_blocks(size_t length) {
-  return static_cast<int64_t>((length + 2 + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize);
+  return static_cast<int64_t>((length + 1 + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize);
 }
 
 }  // namespace tesmur

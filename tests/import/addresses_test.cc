@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "import/author_links.h"
 #include "import/line_table_fixture.h"
 #include "import/passes.h"
 #include "platform/runtime.h"
@@ -188,6 +189,89 @@ TEST(AuthorLinks, EmptyListFindsOnlyBlankFullNames) {
   TempDir dir;
   run_passes({"PT J", "AF Alder, Ann", "   ", "C1 [] Univ X, Country A", "   [ ; ] Univ Y, Country B", "ER"}, 1);
   EXPECT_EQ(rows_of("csau.dbf"), (Rows{{"n1", "2", "1"}, {"n1", "2", "2"}, {"n1", "2", "2"}}));
+}
+
+TEST(AuthorLinks, AsIfEveryFullNameWithTheNameWereWalked) {
+  // Random records sharing names (prefixes, case, a tab, names of other
+  // records only, names no full name begins with): the links are those of
+  // the lookup through an index on the full names and the walk over every
+  // row that carries the name, whatever its record; for a name that nothing
+  // begins with, those of the walk through an index on the upper-cased short
+  // names from the name's short key.
+  TempDir dir;
+  // The first twelve are full names too; the next one a short name only;
+  // the last two only in the lists.
+  const std::vector<std::string> pool = {"Alder, Ann", "Alder, A", "Alder, Anne", "alder, ann", "Birch, Bo",
+                                         "Birch, B",   "Oak",      "Oak\tX",      "",           "Zed, Zoe",
+                                         "ZED, Z",     "Elm, Eve", "Quill, Quentin", "quill, qu", "Xyl"};
+  uint32_t seed = 11;
+  auto below = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>((seed >> 8) % n);
+  };
+  struct Address {
+    std::string key;
+    int number;
+    std::string list;
+  };
+  std::vector<std::string> lines;
+  std::vector<Address> addresses;
+  const int records = 150;
+  for (int k = 1; k <= records; ++k) {
+    const std::string key = "n" + std::to_string(k);
+    lines.push_back("PT J");
+    for (const char* tag : {"AU ", "AF "}) {
+      const size_t count = below(5);
+      const size_t names = tag[1] == 'U' ? 13 : 12;
+      for (size_t i = 0; i < count; ++i) lines.push_back((i == 0 ? tag : "   ") + pool[below(names)]);
+    }
+    const size_t count = below(4);
+    for (size_t a = 0; a < count; ++a) {
+      std::string list = "[";
+      const size_t names = below(4);
+      for (size_t i = 0; i < names; ++i) list += (i == 0 ? "" : "; ") + pool[below(pool.size())];
+      lines.push_back((a == 0 ? "C1 " : "   ") + list + "] Univ X, Country A");
+      addresses.push_back({key, static_cast<int>(a + 1), list});
+    }
+    lines.push_back("ER");
+  }
+  run_passes(lines, records);
+
+  CountingAlert alert;
+  Engine db(alert);
+  WorkArea& full = db.select(1);
+  full.open("af.dbf");
+  full.index_on({{"au"}, false}, "ref8");
+  WorkArea& short_names = db.select(2);
+  short_names.open("au.dbf");
+  short_names.index_on({{"au"}, true}, "ref9");
+  Rows expected;
+  size_t by_short_key = 0;
+  for (const Address& address : addresses) {
+    std::string names = address.list.substr(1) + ";";
+    for (size_t from = 0, semicolon; (semicolon = names.find(';', from)) != std::string::npos; from = semicolon + 1) {
+      const std::string name(text::trim_left(std::string_view(names).substr(from, semicolon - from)));
+      auto link = [&](WorkArea& table) {
+        if (text::trim_right(table.get("nr")) == address.key)
+          expected.push_back({address.key, std::string(text::trim(table.get("aunr"))), std::to_string(address.number)});
+      };
+      if (full.seek(name)) {
+        for (; !full.eof() && text::trim_right(full.get("au")) == text::trim_right(name); full.skip()) link(full);
+        continue;
+      }
+      const std::string key = import::short_key(name);
+      if (key.empty() || !short_names.seek(key)) continue;
+      const size_t before = expected.size();
+      for (; !short_names.eof() && text::equals_prefix(text::upper(short_names.get("au")), key); short_names.skip())
+        link(short_names);
+      by_short_key += expected.size() - before;
+    }
+  }
+  db.close_all();
+  EXPECT_EQ(alert.count, 0);
+  EXPECT_GT(expected.size(), 20u);
+  EXPECT_GT(by_short_key, 3u);
+  EXPECT_EQ(rows_of("csau.dbf"), expected);
 }
 
 std::string long_reprint(char filler) {

@@ -95,7 +95,12 @@ TEST(TextAuthorPass, LongJoinKeepsTheFirst254Characters) {
 TEST(TextAuthorPass, AbstractMemo) {
   TempDir dir;
   const std::string l1(200, 'a'), l2(200, 'b'), l3 = "last words";
-  run_pass({"PT J", "AB One line only", "PT J", "AB " + l1, "   " + l2, "   " + l3}, 2);
+  // The fourth record's abstract comes to 511 bytes, which with the end mark
+  // fill exactly one block.
+  const std::string f1(150, 'f'), f2(149, 'g');
+  run_pass({"PT J", "AB One line only", "PT J", "AB " + l1, "   " + l2, "   " + l3, "PT J", "AB " + f1, "   " + f2,
+            "   h", "PT J", "AB Next"},
+           4);
   // A one-line abstract keeps its value at the full width of the line table.
   EXPECT_EQ(core_field(1, "ab"), pad("One line only", 210));
   const std::string v2 = l1 + " " + pad(l2, 210);
@@ -106,17 +111,21 @@ TEST(TextAuthorPass, AbstractMemo) {
   // first, the third outgrows it and moves to fresh blocks at the end, and
   // the memo file keeps the version it outgrew.
   EXPECT_EQ(core_field(2, "ab").size(), 612u);
-  std::string expected(5 * 512, '\0');
-  expected[0] = 5;  // next free block
+  const std::string w = f1 + " " + f2 + " " + pad("h", 210);
+  ASSERT_EQ(w.size(), 511u);
+  EXPECT_EQ(core_field(3, "ab"), w);
+  std::string expected(7 * 512, '\0');
+  expected[0] = 7;  // next free block
   expected[16] = 0x03;
   auto place = [&](size_t block, const std::string& memo) {
     expected.replace(block * 512, memo.size(), memo);
-    expected[block * 512 + memo.size()] = 0x1A;
-    expected[block * 512 + memo.size() + 1] = 0x1A;
+    expected[block * 512 + memo.size()] = 0x1A;  // one end mark, then zeros
   };
   place(1, pad("One line only", 210));
   place(2, v2);
   place(3, v3);
+  place(5, w);
+  place(6, pad("Next", 210));
   EXPECT_EQ(read_file("core.dbt"), expected);
 }
 

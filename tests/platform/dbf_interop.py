@@ -65,8 +65,15 @@ def list_dbf(path):
     for name in table.field_names:
         info = table.field_info(name)
         print("F %s %s %d %d" % (name.upper(), chr(info.field_type), info.length, info.decimal))
+    memos = [n for n in table.field_names if chr(table.field_info(n).field_type) == "M"]
     for record in table:
-        print(line(dbf.is_deleted(record), [record[n] for n in table.field_names]))
+        values = [record[n] for n in table.field_names]
+        # python3-dbf reads a memo on up to a doubled end mark; ours end with
+        # a single one, where their text ends.
+        for i, n in enumerate(table.field_names):
+            if n in memos and isinstance(values[i], str):
+                values[i] = values[i].split("\x1a", 1)[0]
+        print(line(dbf.is_deleted(record), values))
     table.close()
 
 

@@ -48,7 +48,7 @@ class MemoTest : public TableTest {
   }
 };
 
-TEST_F(MemoTest, MemoStartsABlockAndEndsWithTwoEndMarks) {
+TEST_F(MemoTest, MemoStartsABlockAndEndsWithOneEndMark) {
   area.go_to(1);
   area.put("ab", "hello");
   EXPECT_EQ(area.get("ab"), "hello");
@@ -56,7 +56,7 @@ TEST_F(MemoTest, MemoStartsABlockAndEndsWithTwoEndMarks) {
   const std::string file = dbt();
   ASSERT_EQ(file.size(), 2u * 512);
   EXPECT_EQ(next_free(file), 2u);
-  EXPECT_EQ(file.substr(512, 7), "hello\x1A\x1A");
+  EXPECT_EQ(file.substr(512, 7), std::string("hello\x1A\0", 7));  // zeros to the block's end
   EXPECT_EQ(raw_field(2), "          ");  // no memo: blank
   area.go_to(2);
   EXPECT_EQ(area.get("ab"), "");
@@ -67,7 +67,7 @@ TEST_F(MemoTest, BlockCountIncludesTheEndMark) {
     size_t length;
     uint32_t blocks;
   };
-  const Case cases[] = {{1, 1}, {510, 1}, {511, 2}, {1022, 2}, {1023, 3}};
+  const Case cases[] = {{1, 1}, {510, 1}, {511, 1}, {512, 2}, {1023, 2}, {1024, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     area.create("core", kCore);
@@ -75,6 +75,30 @@ TEST_F(MemoTest, BlockCountIncludesTheEndMark) {
     area.put("ab", std::string(c.length, 'x'));
     EXPECT_EQ(next_free(dbt()), 1 + c.blocks);
   }
+}
+
+TEST_F(MemoTest, MemoThatFillsItsLastBlockEndsThere) {
+  // 511 bytes and the end mark fill one block, and the next memo starts
+  // right after it. That memo's first byte is no second end mark of the
+  // first: a longer rewrite of the first moves to the end and leaves it.
+  area.go_to(1);
+  area.put("ab", std::string(511, 'a'));
+  area.go_to(2);
+  area.put("ab", std::string("\x1A" "b", 2));
+  EXPECT_EQ(raw_field(1), "         1");
+  EXPECT_EQ(raw_field(2), "         2");
+  area.go_to(1);
+  area.put("ab", std::string(511, 'c'));  // fits: stays
+  EXPECT_EQ(raw_field(1), "         1");
+  std::string file = dbt();
+  EXPECT_EQ(next_free(file), 3u);
+  EXPECT_EQ(file.substr(512, 512), std::string(511, 'c') + "\x1A");
+  area.go_to(1);
+  area.put("ab", std::string(600, 'd'));  // outgrows its one block
+  EXPECT_EQ(raw_field(1), "         3");
+  file = dbt();
+  EXPECT_EQ(next_free(file), 5u);
+  EXPECT_EQ(file.substr(1024, 3), std::string("\x1A" "b\x1A", 3));
 }
 
 TEST_F(MemoTest, RewrittenMemoThatFitsStaysInPlace) {
