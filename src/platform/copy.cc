@@ -33,12 +33,15 @@ void WorkArea::copy_to(std::string_view to) {
       if (fields[f].type != 'M') continue;
       // Each memo goes into the new table's own memo file.
       const std::string_view memo = memo_text(static_cast<int>(f));
-      std::string block(10, ' ');
       // A memo that cannot be written leaves its field blank: the source's
       // block number would point into the wrong memo file.
       const uint32_t at = memo.empty() ? 0 : target->memo->write(0, memo);
-      if (at != 0) block = text::right(at, 10);
-      std::memcpy(record + out.offset(static_cast<int>(f)), block.data(), 10);
+      const size_t width = static_cast<size_t>(fields[f].width);
+      if (!put_memo_block(record + out.offset(static_cast<int>(f)), width, at)) {
+        target->memo->errors().set(ErrorCode::kWriteFailed,
+                                   "memo block " + std::to_string(at) + " does not fit field " + fields[f].name +
+                                       " of " + file + " (" + std::to_string(width) + " characters)");
+      }
     }
     if (target->memo->errors().failed()) break;
   }
