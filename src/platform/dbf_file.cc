@@ -19,7 +19,9 @@
 // Records from the header length on, record r at header + (r - 1) * length:
 // the deletion flag (blank, or "*" when marked) and then the field texts,
 // C padded with blanks, N right-aligned. No end-of-file byte is written;
-// readers accept a trailing 0x1A and any other bytes past the last record.
+// readers accept a trailing 0x1A and any other bytes past the last record,
+// and leave them in place; whole records there that the count leaves out
+// are reported as damage.
 
 #include "platform/dbf_file.h"
 
@@ -122,6 +124,17 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
                "table " + name + " is truncated: its header gives " + std::to_string(file->count_) +
                    " records, the file holds " + std::to_string(whole));
     file->count_ = whole;  // never read past the end
+  } else if (whole > file->count_) {
+    // Whole records past the last one counted (an append cut short, a
+    // careless writer): read as the header says and left alone on disk. An
+    // end-of-file mark there starts no record.
+    char mark = 0;
+    const int64_t end = file->header_length_ + file->count_ * file->record_length_;
+    if (!read_all(fd, &mark, 1, end) || mark != 0x1A) {
+      errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: its header gives " +
+                                               std::to_string(file->count_) + " records, but the file holds " +
+                                               std::to_string(whole));
+    }
   }
   file->setup_pages();
   return file;
@@ -461,7 +474,8 @@ char* DbfFile::append() {
 }
 
 bool DbfFile::truncate(int64_t count) {
-  if (count >= count_) return true;
+  count = std::min(count, count_);
+  if (count == count_ && file_size_ <= header_length_ + count_ * record_length_) return true;
   bool ok = true;
   for (Page& p : pages_) {
     if (p.number < 0) continue;
@@ -508,16 +522,8 @@ bool DbfFile::flush() {
   }
   ok = write_header() && ok;
   // Bytes past the last record (an end-of-file mark of another writer, or
-  // records dropped by pack) do not belong to the table any more.
-  const int64_t size = header_length_ + count_ * record_length_;
-  if (ok && file_size_ > size) {
-    if (::ftruncate(fd_, size) != 0) {
-      errors_.set(ErrorCode::kWriteFailed, "cannot shorten " + name_ + ": " + system_error());
-      ok = false;
-    } else {
-      file_size_ = size;
-    }
-  }
+  // records that its header does not count) stay as they are: only pack
+  // shortens a table file.
   if (ok) changed_ = false;
   return ok;
 }

@@ -365,6 +365,39 @@ TEST_F(TableTest, TruncatedTableIsReportedAndNotReadPastItsEnd) {
   EXPECT_EQ(column(area, "nr"), (std::vector<std::string>{"n1", "n2"}));
 }
 
+TEST_F(TableTest, RecordsPastTheHeaderCountAreReportedAndKept) {
+  make(area, "mh", {{"nr", 'C', 4, 0}}, {{"a1"}, {"a2"}, {"a3"}, {"a4"}});
+  db.close_all();
+  std::string file = bytes_of("mh.dbf");
+  file[4] = 2;  // the header counts two of the four records
+  write_bytes("mh.dbf", file);
+
+  area.open("mh");
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
+  EXPECT_EQ(alert.last.text, "table mh.dbf is damaged: its header gives 2 records, but the file holds 4");
+  EXPECT_EQ(column(area, "nr"), (std::vector<std::string>{"a1", "a2"}));
+  area.go_to(1);
+  area.put("nr", "b1");
+  area.close();
+  file[1 + 32 + 32 + 1] = 'b';  // the change, and nothing else
+  const std::string after = bytes_of("mh.dbf");
+  EXPECT_EQ(after.substr(4), file.substr(4));
+
+  // Pack may shorten the file: it rewrites the records it keeps.
+  area.open("mh");
+  area.pack();
+  area.close();
+  EXPECT_EQ(bytes_of("mh.dbf").size(), 32u + 32 + 1 + 2 * 5);
+
+  // Bytes that begin with an end-of-file mark hold no records.
+  alert = CountingAlert();
+  write_bytes("mh.dbf", bytes_of("mh.dbf") + "\x1A" + std::string(9, '\0'));
+  area.open("mh");
+  EXPECT_EQ(alert.count, 0);
+  EXPECT_EQ(area.reccount(), 2);
+}
+
 TEST_F(TableTest, DamagedHeaderIsReported) {
   const std::vector<std::pair<const char*, std::string>> files = {
       {"short", std::string("\x03\x7c\x01\x01", 4)},
