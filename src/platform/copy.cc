@@ -17,7 +17,9 @@ void WorkArea::copy_to(std::string_view to) {
   const std::string where = "copy to " + file;
   const std::vector<FieldDef>& fields = table_->dbf().fields();
   FileErrors errors;
-  std::shared_ptr<TableFiles> target = create_table_files(file, fields, errors);
+  // Written under a temporary name: an Abort or a failure on the way leaves
+  // no partial table behind, and any old table of that name as it was.
+  std::shared_ptr<TableFiles> target = begin_table_files(file, fields, errors);
   if (!target) {
     raise_file_error(where, errors);
     return;
@@ -46,10 +48,16 @@ void WorkArea::copy_to(std::string_view to) {
     if (target->memo->errors().failed()) break;
   }
   out.flush();
-  raise_file_error(where, out.errors());
-  if (target->memo != nullptr) {
-    target->memo->flush();
-    raise_file_error(where, target->memo->errors());
+  if (target->memo != nullptr) target->memo->flush();
+  if (out.errors().failed() || (target->memo != nullptr && target->memo->errors().failed())) {
+    const FileError error = (out.errors().failed() ? out.errors() : target->memo->errors()).take();
+    target.reset();  // its files go
+    raise(static_cast<int>(error.code), where, error.text, where);
+    return;
+  }
+  if (!commit_table_files(*target, errors)) {
+    target.reset();
+    raise_file_error(where, errors);
   }
 }
 

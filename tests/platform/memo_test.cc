@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/engine.h"
 #include "table_fixture.h"
@@ -194,6 +195,51 @@ TEST_F(MemoTest, CopyWritesMemosIntoTheNewMemoFile) {
   EXPECT_EQ(out.get("ab"), "");
   out.close();
   EXPECT_EQ(bytes_of("copy.dbt").size(), 512u * (1 + 4));
+}
+
+std::set<std::string> folder_files() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(MemoTest, TableMadeByACopyAppearsWholeOrNotAtAll) {
+  area.go_to(1);
+  area.put("ab", "first");
+  area.close();
+  std::string dbf = bytes_of("core.dbf");
+  dbf.replace(kHeader + kRecord + 9, 10, "        99");  // record 2: a memo outside the file
+  write_bytes("core.dbf", dbf);
+  area.open("core");
+
+  // Aborted at record 2: nothing under the new name, nothing left over.
+  alert.abort = true;
+  EXPECT_THROW(area.copy_to("copy"), AbortRun);
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt"}));
+  // An older table of that name stays as it was.
+  alert.abort = false;
+  area.copy_structure("copy");
+  const std::string old_copy = bytes_of("copy.dbf") + bytes_of("copy.dbt");
+  alert.abort = true;
+  EXPECT_THROW(area.copy_to("copy"), AbortRun);
+  EXPECT_EQ(bytes_of("copy.dbf") + bytes_of("copy.dbt"), old_copy);
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt", "copy.dbf", "copy.dbt"}));
+
+  // Ignored, the copy goes on and the table appears whole; every way of
+  // making a table leaves only its own files.
+  alert.abort = false;
+  area.copy_to("copy");
+  area.copy_structure_extended("fields");
+  area.copy_structure("empty");
+  db.select(2).create("made", kCore);
+  db.select(2).create_from("made2", "fields");
+  db.close_all();
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt", "copy.dbf", "copy.dbt", "fields.dbf",
+                                                   "empty.dbf", "empty.dbt", "made.dbf", "made.dbt", "made2.dbf",
+                                                   "made2.dbt"}));
+  area.open("copy");
+  EXPECT_EQ(area.reccount(), 3);
+  EXPECT_EQ(area.get("ab"), "first");
 }
 
 TEST_F(MemoTest, MemoFilesOfOtherWritersRead) {
