@@ -104,7 +104,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
   }
   const int64_t size = st.st_size;
   if (size < kHeaderSize) {
-    errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: too short for a table header");
+    errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: the file is too short for a table header");
     return nullptr;
   }
   const size_t header_bytes = static_cast<size_t>(std::min<int64_t>(size, 65536));
@@ -149,14 +149,21 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
   count_ = get32(header + 4);
   header_length_ = get16(header + 8);
   record_length_ = get16(header + 10);
-  if (header_length_ < kHeaderSize + 1 || header_length_ > file_size)
-    return damaged("bad header length " + std::to_string(header_length_));
-  if (record_length_ < 2) return damaged("bad record length " + std::to_string(record_length_));
+  if (header_length_ < kHeaderSize + 1)
+    return damaged("its header gives a header length of " + std::to_string(header_length_) +
+                   " bytes, too short for any field");
+  if (header_length_ > file_size)
+    return damaged("the file ends inside its list of fields (the header takes " + std::to_string(header_length_) +
+                   " bytes, the file holds " + std::to_string(file_size) + ")");
+  if (record_length_ < 2)
+    return damaged("its header gives a record length of " + std::to_string(record_length_) +
+                   " bytes, too short for any field");
   int offset = 1;
   for (int pos = kHeaderSize; pos + kDescriptorSize <= header_length_ && header[pos] != 0x0D;
        pos += kDescriptorSize) {
     if (static_cast<int>(fields_.size()) == kMaxFields) return damaged("too many fields");
     const unsigned char* d = header + pos;
+    const std::string number = "field " + std::to_string(fields_.size() + 1);
     FieldDef field;
     size_t len = 0;
     while (len < 11 && d[len] != 0) ++len;
@@ -170,17 +177,19 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
       field.width += 256 * field.decimals;
       field.decimals = 0;
     }
-    if (field.name.empty() || field.width == 0)
-      return damaged("field descriptor " + std::to_string(fields_.size() + 1) + " is invalid");
+    if (field.name.empty()) return damaged(number + " has no name");
+    // Other writers have more types than these, all of them letters or signs.
+    if (d[11] <= ' ' || d[11] >= 0x7F) return damaged(number + " (" + field.name + ") has no valid type");
+    if (field.width == 0) return damaged(number + " (" + field.name + ") has a width of 0");
     if (field.type == 'M') has_memo_ = true;
     offsets_.push_back(offset);
     offset += field.width;
     fields_.push_back(std::move(field));
   }
-  if (fields_.empty()) return damaged("no field descriptors");
+  if (fields_.empty()) return damaged("it has no fields");
   if (offset != record_length_)
-    return damaged("record length " + std::to_string(record_length_) + " does not match its fields (" +
-                   std::to_string(offset) + ")");
+    return damaged("its fields take " + std::to_string(offset) + " bytes a record, its header gives " +
+                   std::to_string(record_length_));
   return true;
 }
 
