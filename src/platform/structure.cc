@@ -200,8 +200,13 @@ void WorkArea::copy_structure_extended(std::string_view to) {
     }
     char* record = out.append();
     if (record == nullptr) break;
-    std::string row = " " + text::pad_right(field.name, 10) + std::string(1, field.type) + text::right(field.width, 3) +
-                      text::right(field.decimals, 4);
+    // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+    // for a literal followed by temporaries joined with +.
+    std::string row(1, ' ');
+    row += text::pad_right(field.name, 10);
+    row += field.type;
+    row += text::right(field.width, 3);
+    row += text::right(field.decimals, 4);
     std::memcpy(record, row.data(), std::min<size_t>(row.size(), static_cast<size_t>(out.record_length())));
   }
   if (!out.flush() || out.errors().failed()) {

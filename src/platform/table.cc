@@ -78,7 +78,11 @@ std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std
   // Beside the final name, so that the rename at the end stays within one
   // file system; the process number keeps two runs in one folder apart.
   static int made = 0;
-  const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".tmp";
+  std::string suffix = ".";
+  suffix += std::to_string(::getpid());
+  suffix += '-';
+  suffix += std::to_string(++made);
+  suffix += ".tmp";
   auto files = std::make_shared<TableFiles>();
   files->key = key;
   files->temp_dbf = key + suffix;
