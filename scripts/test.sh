@@ -21,7 +21,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
 
 echo "== Release build, as a user makes it"
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTESMUR_WERROR=OFF >/dev/null
 cmake --build build-release -j"$jobs"
 ctest --test-dir build-release -j"$jobs" --output-on-failure
 

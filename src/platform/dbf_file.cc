@@ -126,11 +126,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
     file->count_ = whole;  // never read past the end
   } else if (whole > file->count_) {
     // Whole records past the last one counted (an append cut short, a
-    // careless writer): read as the header says and left alone on disk. An
-    // end-of-file mark there starts no record.
-    char mark = 0;
+    // careless writer): read as the header says and left alone on disk.
+    // Bytes that do not begin with a deletion flag (an end-of-file mark,
+    // zero padding) hold no records.
+    char flag = 0;
     const int64_t end = file->header_length_ + file->count_ * file->record_length_;
-    if (!read_all(fd, &mark, 1, end) || mark != 0x1A) {
+    if (read_all(fd, &flag, 1, end) && (flag == ' ' || flag == '*')) {
       errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: its header gives " +
                                                std::to_string(file->count_) + " records, but the file holds " +
                                                std::to_string(whole));

@@ -390,12 +390,16 @@ TEST_F(TableTest, RecordsPastTheHeaderCountAreReportedAndKept) {
   area.close();
   EXPECT_EQ(bytes_of("mh.dbf").size(), 32u + 32 + 1 + 2 * 5);
 
-  // Bytes that begin with an end-of-file mark hold no records.
-  alert = CountingAlert();
-  write_bytes("mh.dbf", bytes_of("mh.dbf") + "\x1A" + std::string(9, '\0'));
-  area.open("mh");
-  EXPECT_EQ(alert.count, 0);
-  EXPECT_EQ(area.reccount(), 2);
+  // Bytes that begin with an end-of-file mark or a zero hold no records.
+  const std::string packed = bytes_of("mh.dbf");
+  for (const std::string& tail : {std::string("\x1A") + std::string(9, '\0'), std::string(10, '\0')}) {
+    alert = CountingAlert();
+    area.close();
+    write_bytes("mh.dbf", packed + tail);
+    area.open("mh");
+    EXPECT_EQ(alert.count, 0);
+    EXPECT_EQ(area.reccount(), 2);
+  }
 }
 
 TEST_F(TableTest, DamagedHeaderIsReported) {
