@@ -1,6 +1,7 @@
 // Fuzz target for the table engine: a table and its memo file from arbitrary
-// bytes, opened, walked record by record with every field read, copied,
-// indexed, changed and packed. The alert ignores every failure, so a run goes
+// bytes, opened, walked record by record with every field read, copied (as a
+// table, as delimited text and as structure rows, each read back), indexed,
+// changed and packed. The alert ignores every failure, so a run goes
 // through every operation whatever the damage.
 //
 // Input: two bytes giving the length of the table file (little-endian), the
@@ -59,7 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy.index_on({{copy.fields().front().name}, true}, "c");
         read_all(copy);
         copy.seek("A");
+        // Backwards through the order, then a filter and a search.
+        copy.go_to(copy.reccount());
+        for (int64_t i = 0; i < copy.reccount() && !copy.eof(); ++i) copy.skip(-1);
+        copy.set_filter([](const WorkArea& a) { return !a.deleted(); });
+        copy.locate([](const WorkArea& a) { return a.recno() % 2 == 0; });
+        copy.set_filter(nullptr);
+        // The delimited copy read back in, one more record appended.
+        copy.append_from_delimited("c");
+        copy.append_blank();
+        copy.put(0, "appended");
+        read_all(copy);
       }
+      copy.close();
+      // A new table from the structure rows.
+      copy.create_from("n", "s");
+      read_all(copy);
       copy.close();
       // Changes in place: a memo (or text) on the first record, the last
       // record marked, then pack.
