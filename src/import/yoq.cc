@@ -60,6 +60,10 @@ void yoq(Runtime& rt) {
     rt.clear_all();
     return;
   }
+  import_export(rt);
+}
+
+void import_export(Runtime& rt) {
   rt.console.clear();
   rt.console.say(12, 1, kNotice);
   rt.out.set_echo(false);

@@ -13,4 +13,8 @@ namespace tesmur::import {
 // stays off. Ends with the clear-everything step.
 void yoq(Runtime& rt);
 
+// The import itself, once data.txt is there: every step after the dialogue,
+// from the "Processing" notice to the category vector.
+void import_export(Runtime& rt);
+
 }  // namespace tesmur::import

@@ -17,7 +17,9 @@ void WorkArea::copy_to(std::string_view to) {
   const std::string where = "copy to " + file;
   const std::vector<FieldDef>& fields = table_->dbf().fields();
   FileErrors errors;
-  std::shared_ptr<TableFiles> target = create_table_files(file, fields, errors);
+  // Written under a temporary name: an Abort or a failure on the way leaves
+  // no partial table behind, and any old table of that name as it was.
+  std::shared_ptr<TableFiles> target = begin_table_files(file, fields, errors);
   if (!target) {
     raise_file_error(where, errors);
     return;
@@ -33,20 +35,29 @@ void WorkArea::copy_to(std::string_view to) {
       if (fields[f].type != 'M') continue;
       // Each memo goes into the new table's own memo file.
       const std::string_view memo = memo_text(static_cast<int>(f));
-      std::string block(10, ' ');
       // A memo that cannot be written leaves its field blank: the source's
       // block number would point into the wrong memo file.
       const uint32_t at = memo.empty() ? 0 : target->memo->write(0, memo);
-      if (at != 0) block = text::right(at, 10);
-      std::memcpy(record + out.offset(static_cast<int>(f)), block.data(), 10);
+      const size_t width = static_cast<size_t>(fields[f].width);
+      if (!put_memo_block(record + out.offset(static_cast<int>(f)), width, at)) {
+        target->memo->errors().set(ErrorCode::kWriteFailed,
+                                   "memo block " + std::to_string(at) + " does not fit field " + fields[f].name +
+                                       " of " + file + " (" + std::to_string(width) + " characters)");
+      }
     }
     if (target->memo->errors().failed()) break;
   }
   out.flush();
-  raise_file_error(where, out.errors());
-  if (target->memo != nullptr) {
-    target->memo->flush();
-    raise_file_error(where, target->memo->errors());
+  if (target->memo != nullptr) target->memo->flush();
+  if (out.errors().failed() || (target->memo != nullptr && target->memo->errors().failed())) {
+    const FileError error = (out.errors().failed() ? out.errors() : target->memo->errors()).take();
+    target.reset();  // its files go
+    raise(static_cast<int>(error.code), where, error.text, where);
+    return;
+  }
+  if (!commit_table_files(*target, errors)) {
+    target.reset();
+    raise_file_error(where, errors);
   }
 }
 

@@ -19,7 +19,9 @@
 // Records from the header length on, record r at header + (r - 1) * length:
 // the deletion flag (blank, or "*" when marked) and then the field texts,
 // C padded with blanks, N right-aligned. No end-of-file byte is written;
-// readers accept a trailing 0x1A and any other bytes past the last record.
+// readers accept a trailing 0x1A and any other bytes past the last record,
+// and leave them in place; whole records there that the count leaves out
+// are reported as damage.
 
 #include "platform/dbf_file.h"
 
@@ -122,7 +124,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
   }
   const int64_t size = st.st_size;
   if (size < kHeaderSize) {
-    errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: too short for a table header");
+    errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: the file is too short for a table header");
     return nullptr;
   }
   const size_t header_bytes = static_cast<size_t>(std::min<int64_t>(size, 65536));
@@ -142,6 +144,18 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
                "table " + name + " is truncated: its header gives " + std::to_string(file->count_) +
                    " records, the file holds " + std::to_string(whole));
     file->count_ = whole;  // never read past the end
+  } else if (whole > file->count_) {
+    // Whole records past the last one counted (an append cut short, a
+    // careless writer): read as the header says and left alone on disk.
+    // Bytes that do not begin with a deletion flag (an end-of-file mark,
+    // zero padding) hold no records.
+    char flag = 0;
+    const int64_t end = file->header_length_ + file->count_ * file->record_length_;
+    if (read_all(fd, &flag, 1, end) && (flag == ' ' || flag == '*')) {
+      errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: its header gives " +
+                                               std::to_string(file->count_) + " records, but the file holds " +
+                                               std::to_string(whole));
+    }
   }
   file->setup_pages();
   return file;
@@ -156,14 +170,21 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
   count_ = get32(header + 4);
   header_length_ = get16(header + 8);
   record_length_ = get16(header + 10);
-  if (header_length_ < kHeaderSize + 1 || header_length_ > file_size)
-    return damaged("bad header length " + std::to_string(header_length_));
-  if (record_length_ < 2) return damaged("bad record length " + std::to_string(record_length_));
+  if (header_length_ < kHeaderSize + 1)
+    return damaged("its header gives a header length of " + std::to_string(header_length_) +
+                   " bytes, too short for any field");
+  if (header_length_ > file_size)
+    return damaged("the file ends inside its list of fields (the header takes " + std::to_string(header_length_) +
+                   " bytes, the file holds " + std::to_string(file_size) + ")");
+  if (record_length_ < 2)
+    return damaged("its header gives a record length of " + std::to_string(record_length_) +
+                   " bytes, too short for any field");
   int offset = 1;
   for (int pos = kHeaderSize; pos + kDescriptorSize <= header_length_ && header[pos] != 0x0D;
        pos += kDescriptorSize) {
     if (static_cast<int>(fields_.size()) == kMaxFields) return damaged("too many fields");
     const unsigned char* d = header + pos;
+    const std::string number = "field " + std::to_string(fields_.size() + 1);
     FieldDef field;
     size_t len = 0;
     while (len < 11 && d[len] != 0) ++len;
@@ -177,17 +198,19 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
       field.width += 256 * field.decimals;
       field.decimals = 0;
     }
-    if (field.name.empty() || field.width == 0)
-      return damaged("field descriptor " + std::to_string(fields_.size() + 1) + " is invalid");
+    if (field.name.empty()) return damaged(number + " has no name");
+    // Other writers have more types than these, all of them letters or signs.
+    if (d[11] <= ' ' || d[11] >= 0x7F) return damaged(number + " (" + field.name + ") has no valid type");
+    if (field.width == 0) return damaged(number + " (" + field.name + ") has a width of 0");
     if (field.type == 'M') has_memo_ = true;
     offsets_.push_back(offset);
     offset += field.width;
     fields_.push_back(std::move(field));
   }
-  if (fields_.empty()) return damaged("no field descriptors");
+  if (fields_.empty()) return damaged("it has no fields");
   if (offset != record_length_)
-    return damaged("record length " + std::to_string(record_length_) + " does not match its fields (" +
-                   std::to_string(offset) + ")");
+    return damaged("its fields take " + std::to_string(offset) + " bytes a record, its header gives " +
+                   std::to_string(record_length_));
   return true;
 }
 
@@ -481,7 +504,8 @@ char* DbfFile::append() {
 }
 
 bool DbfFile::truncate(int64_t count) {
-  if (count >= count_) return true;
+  count = std::min(count, count_);
+  if (count == count_ && file_size_ <= header_length_ + count_ * record_length_) return true;
   bool ok = true;
   for (Page& p : pages_) {
     if (p.number < 0) continue;
@@ -528,16 +552,8 @@ bool DbfFile::flush() {
   }
   ok = write_header() && ok;
   // Bytes past the last record (an end-of-file mark of another writer, or
-  // records dropped by pack) do not belong to the table any more.
-  const int64_t size = header_length_ + count_ * record_length_;
-  if (ok && file_size_ > size) {
-    if (::ftruncate(fd_, size) != 0) {
-      errors_.set(ErrorCode::kWriteFailed, "cannot shorten " + name_ + ": " + system_error());
-      ok = false;
-    } else {
-      file_size_ = size;
-    }
-  }
+  // records that its header does not count) stay as they are: only pack
+  // shortens a table file.
   if (ok) changed_ = false;
   return ok;
 }

@@ -29,7 +29,9 @@ class DbfFile {
   // Opens the table at `path` (`name` is what messages call it). Returns null
   // with `*missing` set when no such file exists, and null with an error in
   // `errors` when its header is damaged. A file shorter than its header's
-  // record count reports the truncation and opens with the whole records.
+  // record count reports the truncation and opens with the whole records; one
+  // holding more whole records than its header counts reports that and opens
+  // with the records counted.
   static std::unique_ptr<DbfFile> open(const std::string& path, const std::string& name,
                                        FileErrors& errors, bool* missing);
   // Creates (or empties) the table with these fields and no records.
@@ -65,7 +67,8 @@ class DbfFile {
   char* modify(int64_t recno);
   // Adds a record at count()+1 and returns its bytes to be filled.
   char* append();
-  // Drops every record after `count`; no record may be pinned.
+  // Drops every record after `count` and any bytes past the last one kept;
+  // no record may be pinned.
   bool truncate(int64_t count);
   // Writes back the changed pages and the header.
   bool flush();

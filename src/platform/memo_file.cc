@@ -7,6 +7,8 @@
 //        4   12  zero
 //       16    1  0x03 (dBASE III)
 //       17  495  zero
+// Readers take the next free block to be the end of the file, whatever block
+// 0 says.
 // A memo starts at the beginning of a block and runs over as many blocks as
 // it needs: its text, then one end mark 0x1A, then zeros up to the end of its
 // last block; so it takes ceil((length + 1) / 512) blocks, and a memo of 511
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +59,26 @@ ssize_t read_some(int fd, char* bytes, size_t n, int64_t offset) {
 
 }  // namespace
 
+uint64_t memo_block_in(std::string_view field) {
+  uint64_t block = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    if (block > (UINT64_MAX - 9) / 10) return UINT64_MAX;
+    block = block * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return block;
+}
+
+bool put_memo_block(char* field, size_t width, uint64_t block) {
+  std::memset(field, ' ', width);
+  if (block == 0) return true;
+  const std::string digits = std::to_string(block);
+  if (digits.size() > width) return false;
+  std::memcpy(field + width - digits.size(), digits.data(), digits.size());
+  return true;
+}
+
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, const std::string& name, FileErrors& errors,
                                          bool* missing) {
   int fd = open_existing(path, missing);
@@ -71,11 +94,11 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, const std::str
     return nullptr;
   }
   file->file_size_ = st.st_size;
-  const uint32_t next = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                        static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
-  // A next free block short of the end would let new memos overwrite old ones.
+  // New memos go to the end of the file, whatever block 0 says: a next free
+  // block short of the end would let them overwrite old ones, and one beyond
+  // it (a damaged header) would put them far out in a huge sparse file.
   const int64_t blocks_in_file = (st.st_size + kBlockSize - 1) / kBlockSize;
-  file->next_free_ = static_cast<uint32_t>(std::max<int64_t>({1, next, blocks_in_file}));
+  file->next_free_ = static_cast<uint32_t>(std::clamp<int64_t>(blocks_in_file, 1, 0xFFFFFFFFLL));
   return file;
 }
 
@@ -121,14 +144,17 @@ bool MemoFile::write_all(const char* bytes, size_t n, int64_t offset) {
   return true;
 }
 
-bool MemoFile::read(uint32_t block, std::string* text) {
+bool MemoFile::read(uint64_t block, std::string* text) {
   text->clear();
-  int64_t offset = static_cast<int64_t>(block) * kBlockSize;
-  if (block == 0 || offset >= file_size_) {
+  // Compared in blocks: a block number from a damaged field may be too large
+  // to turn into a byte offset.
+  const uint64_t blocks_in_file = static_cast<uint64_t>((file_size_ + kBlockSize - 1) / kBlockSize);
+  if (block == 0 || block >= blocks_in_file) {
     errors_.set(ErrorCode::kCorruptTable, "memo file " + name_ + " is damaged: memo block " + std::to_string(block) +
                                               " lies outside the file");
     return false;
   }
+  int64_t offset = static_cast<int64_t>(block) * kBlockSize;
   std::vector<char> buffer(kReadStep);
   while (offset < file_size_) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(kReadStep, file_size_ - offset));
@@ -149,7 +175,7 @@ bool MemoFile::read(uint32_t block, std::string* text) {
   return true;
 }
 
-int64_t MemoFile::blocks_taken(uint32_t block) {
+int64_t MemoFile::blocks_taken(uint64_t block) {
   std::string text;
   if (!read(block, &text)) return 0;
   // The text and its end mark. The byte after the mark is not looked at: it
@@ -174,14 +200,14 @@ bool MemoFile::close_tail() {
   return true;
 }
 
-uint32_t MemoFile::write(uint32_t old_block, std::string_view text) {
+uint32_t MemoFile::write(uint64_t old_block, std::string_view text) {
   const int64_t needed = memo_blocks(text.size());
   uint32_t block = 0;
   if (old_block != 0 && old_block < next_free_) {
     const bool failed_before = errors_.failed();
     const int64_t taken = blocks_taken(old_block);
     if (!failed_before && errors_.failed()) errors_.take();  // an unreadable old memo is simply replaced
-    if (taken >= needed) block = old_block;
+    if (taken >= needed) block = static_cast<uint32_t>(old_block);
   }
   if (block == 0) {
     if (!close_tail()) return 0;

@@ -29,12 +29,13 @@ class MemoFile {
 
   const std::string& name() const { return name_; }
 
-  // Reads the memo that starts at `block` into `text`.
-  bool read(uint32_t block, std::string* text);
+  // Reads the memo that starts at `block` into `text`; a block outside the
+  // file is reported as damage.
+  bool read(uint64_t block, std::string* text);
   // Stores `text` as the new value of the memo at `old_block` (0: none) and
   // returns its block: the old one when it still fits its blocks, else fresh
   // blocks at the end. Returns 0 on failure.
-  uint32_t write(uint32_t old_block, std::string_view text);
+  uint32_t write(uint64_t old_block, std::string_view text);
   bool flush();  // writes the next free block into block 0
 
   FileErrors& errors() { return errors_; }
@@ -42,7 +43,7 @@ class MemoFile {
  private:
   MemoFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   // Blocks taken by the memo at `block`, its end mark included.
-  int64_t blocks_taken(uint32_t block);
+  int64_t blocks_taken(uint64_t block);
   bool write_all(const char* bytes, size_t n, int64_t offset);
   // Ends a last memo that runs to the end of the file without an end mark.
   bool close_tail();
@@ -55,6 +56,16 @@ class MemoFile {
   bool tail_checked_ = false;
   FileErrors errors_;
 };
+
+// The block number in a record's memo field of any width: right-aligned
+// digits, blank for no memo. A field with other characters reads as no memo;
+// a number too large for any memo file reads as UINT64_MAX, which no file
+// holds.
+uint64_t memo_block_in(std::string_view field);
+// Writes `block` right-aligned into a memo field of `width` characters, or
+// blanks for 0. A number too long for the field leaves it blank and gives
+// false.
+bool put_memo_block(char* field, size_t width, uint64_t block);
 
 // Blocks that a memo of `length` bytes takes with its end mark.
 inline int64_t memo_blocks(size_t length) {

@@ -11,20 +11,6 @@
 #include "platform/text.h"
 
 namespace tesmur {
-namespace {
-
-uint32_t block_in(const char* field) {
-  uint32_t block = 0;
-  for (int i = 0; i < 10; ++i) {
-    const char c = field[i];
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return 0;
-    block = block * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return block;
-}
-
-}  // namespace
 
 void WorkArea::pack() {
   if (!require_table("pack")) return;
@@ -54,6 +40,7 @@ void WorkArea::pack() {
     }
   }
 
+  auto width_of = [&fields](int f) { return static_cast<size_t>(fields[static_cast<size_t>(f)].width); };
   std::vector<int> memo_fields;
   for (size_t f = 0; f < fields.size(); ++f)
     if (fields[f].type == 'M') memo_fields.push_back(static_cast<int>(f));
@@ -74,11 +61,19 @@ void WorkArea::pack() {
       }
       if (bytes[0] == '*') continue;
       for (int f : memo_fields) {
-        const uint32_t block = block_in(bytes + dbf.offset(f));
+        const uint64_t block = memo_block_in(std::string_view(bytes + dbf.offset(f), width_of(f)));
         uint32_t moved = 0;
         if (block != 0 && old_memo->read(block, &memo) && !memo.empty()) {
           moved = new_memo->write(0, memo);
           if (moved == 0) ok = false;
+          if (ok && std::to_string(moved).size() > width_of(f)) {
+            // Packing must not lose the memo: the table stays as it was.
+            new_memo->errors().set(ErrorCode::kWriteFailed,
+                                   "memo block " + std::to_string(moved) + " does not fit field " +
+                                       fields[static_cast<size_t>(f)].name + " of " + t.name() + " (" +
+                                       std::to_string(width_of(f)) + " characters)");
+            ok = false;
+          }
         }
         old_memo->errors().take();  // an unreadable memo is dropped
         moved_blocks.push_back(moved);
@@ -110,9 +105,7 @@ void WorkArea::pack() {
     std::memcpy(record.data(), bytes, length);
     if (new_memo) {
       for (int f : memo_fields) {
-        const uint32_t moved = moved_blocks[next_block++];
-        const std::string at = moved == 0 ? std::string(10, ' ') : text::right(moved, 10);
-        std::memcpy(record.data() + dbf.offset(f), at.data(), 10);
+        put_memo_block(record.data() + dbf.offset(f), width_of(f), moved_blocks[next_block++]);
       }
     }
     char* stored = dbf.modify(kept);

@@ -182,21 +182,43 @@ void WorkArea::copy_structure_extended(std::string_view to) {
   const std::string file = with_extension(to, ".dbf");
   const std::string where = "copy structure extended to " + file;
   FileErrors errors;
-  std::shared_ptr<TableFiles> files = create_table_files(file, structure_fields(), errors);
+  std::shared_ptr<TableFiles> files = begin_table_files(file, structure_fields(), errors);
   if (!files) {
     raise_file_error(where, errors);
     return;
   }
   DbfFile& out = *files->dbf;
   for (const FieldDef& field : table_->dbf().fields()) {
+    // A field that no new table can have (a type or width of another
+    // writer, or damage) is reported against the table it comes from.
+    FieldDef checked = field;
+    const std::string why = normalize(checked);
+    if (!why.empty()) {
+      raise(static_cast<int>(ErrorCode::kBadStructure), where,
+            "field " + field.name + " of " + table_->name() + " cannot be copied into a new table: " + why, where);
+      continue;
+    }
     char* record = out.append();
     if (record == nullptr) break;
-    std::string row = " " + text::pad_right(field.name, 10) + std::string(1, field.type) + text::right(field.width, 3) +
-                      text::right(field.decimals, 4);
+    // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+    // for a literal followed by temporaries joined with +.
+    std::string row(1, ' ');
+    row += text::pad_right(field.name, 10);
+    row += field.type;
+    row += text::right(field.width, 3);
+    row += text::right(field.decimals, 4);
     std::memcpy(record, row.data(), std::min<size_t>(row.size(), static_cast<size_t>(out.record_length())));
   }
-  out.flush();
-  raise_file_error(where, out.errors());
+  if (!out.flush() || out.errors().failed()) {
+    const FileError error = out.errors().take();
+    files.reset();  // its files go
+    raise(static_cast<int>(error.code), where, error.text, where);
+    return;
+  }
+  if (!commit_table_files(*files, errors)) {
+    files.reset();
+    raise_file_error(where, errors);
+  }
 }
 
 }  // namespace tesmur

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -60,27 +61,67 @@ void register_open_table(const std::shared_ptr<TableFiles>& files) {
   tables[files->key] = files;
 }
 
-std::shared_ptr<TableFiles> create_table_files(const std::string& file, const std::vector<FieldDef>& fields,
-                                               FileErrors& errors) {
+TableFiles::~TableFiles() {
+  dbf.reset();
+  memo.reset();
+  if (!temp_dbf.empty()) ::unlink(temp_dbf.c_str());
+  if (!temp_memo.empty()) ::unlink(temp_memo.c_str());
+}
+
+std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std::vector<FieldDef>& fields,
+                                              FileErrors& errors) {
   const std::string key = path_key(file);
   if (find_open_table(key)) {
     errors.set(ErrorCode::kCannotCreate, "cannot create " + file + ": it is open in a work area");
     return nullptr;
   }
+  // Beside the final name, so that the rename at the end stays within one
+  // file system; the process number keeps two runs in one folder apart.
+  static int made = 0;
+  std::string suffix = ".";
+  suffix += std::to_string(::getpid());
+  suffix += '-';
+  suffix += std::to_string(++made);
+  suffix += ".tmp";
   auto files = std::make_shared<TableFiles>();
   files->key = key;
-  files->dbf = DbfFile::create(key, file, fields, errors);
+  files->temp_dbf = key + suffix;
+  files->dbf = DbfFile::create(files->temp_dbf, file, fields, errors);
   if (!files->dbf) return nullptr;
-  const std::string memo = memo_name(file);
-  bool has_memo = false;
-  for (const FieldDef& field : fields) has_memo = has_memo || field.type == 'M';
-  if (has_memo) {
-    files->memo = MemoFile::create(path_key(memo), memo, errors);
+  if (files->dbf->has_memo()) {
+    const std::string memo = memo_name(file);
+    files->temp_memo = path_key(memo) + suffix;
+    files->memo = MemoFile::create(files->temp_memo, memo, errors);
     if (!files->memo) return nullptr;
-  } else if (::unlink(path_key(memo).c_str()) != 0 && errno != ENOENT) {
-    errors.set(ErrorCode::kCannotCreate, "cannot remove the old memo file " + memo + ": " + std::strerror(errno));
-    return nullptr;
   }
+  return files;
+}
+
+bool commit_table_files(TableFiles& files, FileErrors& errors) {
+  const std::string file = files.dbf->name();
+  const std::string memo_key = path_key(memo_name(file));
+  auto failed = [&](const std::string& what) {
+    errors.set(ErrorCode::kCannotCreate, "cannot create " + file + ": " + what + ": " + std::strerror(errno));
+    return false;
+  };
+  // The memo file first: the table file is what marks the table as there.
+  if (!files.temp_memo.empty()) {
+    if (std::rename(files.temp_memo.c_str(), memo_key.c_str()) != 0) return failed("cannot name its memo file");
+    files.temp_memo.clear();
+  } else if (::unlink(memo_key.c_str()) != 0 && errno != ENOENT) {
+    errors.set(ErrorCode::kCannotCreate, "cannot remove the old memo file " + memo_name(file) + ": " +
+                                             std::strerror(errno));
+    return false;
+  }
+  if (std::rename(files.temp_dbf.c_str(), files.key.c_str()) != 0) return failed("cannot name the table file");
+  files.temp_dbf.clear();
+  return true;
+}
+
+std::shared_ptr<TableFiles> create_table_files(const std::string& file, const std::vector<FieldDef>& fields,
+                                               FileErrors& errors) {
+  std::shared_ptr<TableFiles> files = begin_table_files(file, fields, errors);
+  if (!files || !commit_table_files(*files, errors)) return nullptr;
   return files;
 }
 

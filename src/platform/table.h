@@ -24,9 +24,18 @@ std::string memo_name(std::string_view table_name);
 std::string path_key(std::string_view name);
 
 struct TableFiles {
+  TableFiles() = default;
+  ~TableFiles();  // removes the files of a new table never committed
+  TableFiles(const TableFiles&) = delete;
+  TableFiles& operator=(const TableFiles&) = delete;
+
   std::string key;  // path_key() of the table file
   std::unique_ptr<DbfFile> dbf;
   std::unique_ptr<MemoFile> memo;  // null without memo fields or memo file
+  // A new table is written under temporary names in its own folder until it
+  // is whole; then commit_table_files() gives it its own name.
+  std::string temp_dbf;
+  std::string temp_memo;
 };
 
 // The files of a table open in some work area, or null.
@@ -38,6 +47,14 @@ void register_open_table(const std::shared_ptr<TableFiles>& files);
 // either way. Fails when a work area holds a table of that name.
 std::shared_ptr<TableFiles> create_table_files(const std::string& file, const std::vector<FieldDef>& fields,
                                                FileErrors& errors);
+// Like create_table_files(), but the new table stays under temporary names
+// while it is filled: a table of that name stays as it was until
+// commit_table_files(), and a table never committed leaves nothing behind.
+std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std::vector<FieldDef>& fields,
+                                              FileErrors& errors);
+// Gives a new table its own name (replacing any table and memo file of that
+// name); its records must have been written back first.
+bool commit_table_files(TableFiles& files, FileErrors& errors);
 
 class Table {
  public:

@@ -27,16 +27,6 @@ bool is_io(ErrorCode code) {
   }
 }
 
-uint32_t memo_block(std::string_view field) {
-  uint32_t block = 0;
-  for (char c : field) {
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return 0;
-    block = block * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return block;
-}
-
 }  // namespace
 
 WorkArea::WorkArea(Alert& alert, const bool& unique_mode) : alert_(alert), unique_mode_(unique_mode) {}
@@ -414,15 +404,23 @@ void WorkArea::put_memo(int field, std::string_view text, const char* where) {
     return;
   }
   const size_t offset = static_cast<size_t>(t.dbf().offset(field));
-  const uint32_t old_block = memo_block(std::string_view(current_record() + offset, 10));
-  std::string bytes(10, ' ');
+  const size_t width = static_cast<size_t>(t.dbf().fields()[static_cast<size_t>(field)].width);
+  const uint64_t old_block = memo_block_in(std::string_view(current_record() + offset, width));
+  std::string bytes(width, ' ');
   if (!text.empty()) {
     const uint32_t block = memo->write(old_block, text);
     if (block == 0) {
       raise_file_error(where, memo->errors());
       return;
     }
-    bytes = text::right(block, 10);
+    if (!put_memo_block(bytes.data(), width, block)) {
+      const std::string at = "field " + t.dbf().fields()[static_cast<size_t>(field)].name + " of " + t.name();
+      raise(static_cast<int>(ErrorCode::kValueTooWide), where,
+            "memo block " + std::to_string(block) + " does not fit " + at + " (" + std::to_string(width) +
+                " characters), record " + std::to_string(t.recno),
+            std::string(where) + ", " + at);
+      return;
+    }
   }
   put_bytes(field, bytes.data());
   t.memos[static_cast<size_t>(field)] = {t.recno, std::string(text)};
@@ -478,7 +476,8 @@ std::string_view WorkArea::memo_text(int field) const {
   if (cache.recno == t.recno) return cache.text;
   cache.text.clear();
   const size_t offset = static_cast<size_t>(t.dbf().offset(field));
-  const uint32_t block = memo_block(std::string_view(record + offset, 10));
+  const size_t width = static_cast<size_t>(t.dbf().fields()[static_cast<size_t>(field)].width);
+  const uint64_t block = memo_block_in(std::string_view(record + offset, width));
   MemoFile* memo = t.memo();
   if (block != 0 && memo != nullptr && !memo->read(block, &cache.text)) {
     FileError error = memo->errors().take();

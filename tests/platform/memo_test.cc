@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/engine.h"
 #include "table_fixture.h"
@@ -220,6 +221,51 @@ TEST_F(MemoTest, CopyWritesMemosIntoTheNewMemoFile) {
   EXPECT_EQ(bytes_of("copy.dbt").size(), 512u * (1 + 4));
 }
 
+std::set<std::string> folder_files() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(MemoTest, TableMadeByACopyAppearsWholeOrNotAtAll) {
+  area.go_to(1);
+  area.put("ab", "first");
+  area.close();
+  std::string dbf = bytes_of("core.dbf");
+  dbf.replace(kHeader + kRecord + 9, 10, "        99");  // record 2: a memo outside the file
+  write_bytes("core.dbf", dbf);
+  area.open("core");
+
+  // Aborted at record 2: nothing under the new name, nothing left over.
+  alert.abort = true;
+  EXPECT_THROW(area.copy_to("copy"), AbortRun);
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt"}));
+  // An older table of that name stays as it was.
+  alert.abort = false;
+  area.copy_structure("copy");
+  const std::string old_copy = bytes_of("copy.dbf") + bytes_of("copy.dbt");
+  alert.abort = true;
+  EXPECT_THROW(area.copy_to("copy"), AbortRun);
+  EXPECT_EQ(bytes_of("copy.dbf") + bytes_of("copy.dbt"), old_copy);
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt", "copy.dbf", "copy.dbt"}));
+
+  // Ignored, the copy goes on and the table appears whole; every way of
+  // making a table leaves only its own files.
+  alert.abort = false;
+  area.copy_to("copy");
+  area.copy_structure_extended("fields");
+  area.copy_structure("empty");
+  db.select(2).create("made", kCore);
+  db.select(2).create_from("made2", "fields");
+  db.close_all();
+  EXPECT_EQ(folder_files(), (std::set<std::string>{"core.dbf", "core.dbt", "copy.dbf", "copy.dbt", "fields.dbf",
+                                                   "empty.dbf", "empty.dbt", "made.dbf", "made.dbt", "made2.dbf",
+                                                   "made2.dbt"}));
+  area.open("copy");
+  EXPECT_EQ(area.reccount(), 3);
+  EXPECT_EQ(area.get("ab"), "first");
+}
+
 TEST_F(MemoTest, MemoFilesOfOtherWritersRead) {
   // A single end mark, and a last memo without any that stops at the end;
   // block 0 still says block 1 is free.
@@ -252,16 +298,100 @@ TEST_F(MemoTest, MemoFilesOfOtherWritersRead) {
 }
 
 TEST_F(MemoTest, DamagedMemoReferencesAreReported) {
-  area.close();
-  std::string dbf = bytes_of("core.dbf");
-  dbf.replace(kHeader + 9, 10, "        99");
-  write_bytes("core.dbf", dbf);
-  area.open("core");
+  area.go_to(2);
+  area.put("ab", "the only memo");  // block 1
+  // Block numbers past the end of the two-block file; the second would
+  // wrap around to block 1 if read in 32 bits.
+  for (const char* field : {"        99", "4294967297"}) {
+    SCOPED_TRACE(field);
+    area.close();
+    std::string dbf = bytes_of("core.dbf");
+    dbf.replace(kHeader + 9, 10, field);
+    write_bytes("core.dbf", dbf);
+    alert = CountingAlert();
+    area.open("core");
+    area.go_to(1);
+    EXPECT_EQ(area.get("ab"), "");
+    EXPECT_EQ(alert.count, 1);
+    EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
+    EXPECT_NE(alert.last.text.find("core.dbt"), std::string::npos);
+    EXPECT_NE(alert.last.text.find("outside the file"), std::string::npos);
+  }
+}
+
+TEST_F(MemoTest, NextFreeBlockBeyondTheEndReadsAsTheEnd) {
   area.go_to(1);
-  EXPECT_EQ(area.get("ab"), "");
+  area.put("ab", "first");  // block 1
+  std::string file = dbt();
+  area.close();
+  file.replace(0, 4, "\xFF\xFF\xFF\x7F");
+  write_bytes("core.dbt", file);
+  area.open("core");
+  area.go_to(2);
+  area.put("ab", "second");
+  EXPECT_EQ(raw_field(2), "         2");
+  file = dbt();
+  EXPECT_EQ(file.size(), 3u * 512);
+  EXPECT_EQ(next_free(file), 3u);
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "first");
+  EXPECT_EQ(alert.count, 0);
+}
+
+// A table of another writer whose memo field is 4 characters wide, followed
+// by a text field: the block number takes the field's own width.
+TEST_F(MemoTest, NarrowMemoFieldUsesItsOwnWidth) {
+  area.close();
+  std::string dbf(32 + 2 * 32 + 1, '\0');
+  dbf[0] = static_cast<char>(0x83);
+  dbf[4] = 1;
+  dbf[8] = static_cast<char>(dbf.size());
+  dbf[10] = 1 + 4 + 6;
+  dbf.replace(32, 2, "AB");
+  dbf[32 + 11] = 'M';
+  dbf[32 + 16] = 4;
+  dbf.replace(64, 2, "TX");
+  dbf[64 + 11] = 'C';
+  dbf[64 + 16] = 6;
+  dbf[96] = 0x0D;
+  dbf += std::string(" ") + "   1" + "after ";
+  std::string dbt(512, '\0');
+  dbt[0] = 2;
+  dbt += std::string("abc\x1A", 4) + std::string(508, '\0');
+  write_bytes("narrow.dbf", dbf);
+  write_bytes("narrow.dbt", dbt);
+
+  area.open("narrow");
+  EXPECT_EQ(area.get("ab"), "abc");
+  area.put("ab", std::string(600, 'x'));  // outgrows block 1: goes to 2-3
+  EXPECT_EQ(area.get("tx"), "after ");
+  area.copy_to("copy");
+  area.pack();
+  area.close();
+  EXPECT_EQ(bytes_of("narrow.dbf").substr(97), std::string(" ") + "   1" + "after ");
+
+  for (const char* name : {"narrow", "copy"}) {
+    SCOPED_TRACE(name);
+    area.open(name);
+    EXPECT_EQ(area.get("ab"), std::string(600, 'x'));
+    EXPECT_EQ(area.get("tx"), "after ");
+  }
+  EXPECT_EQ(alert.count, 0);
+
+  // A block number that the field cannot hold is refused, not cut.
+  dbf[32 + 16] = 1;
+  dbf[10] = 1 + 1 + 6;
+  dbf.replace(97, std::string::npos, std::string(" ") + " " + "after ");
+  area.close();
+  write_bytes("narrow.dbf", dbf);
+  write_bytes("narrow.dbt", std::string(10 * 512, '\0'));
+  area.open("narrow");
+  area.put("ab", "lands in block 10");
   EXPECT_EQ(alert.count, 1);
-  EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
-  EXPECT_NE(alert.last.text.find("core.dbt"), std::string::npos);
+  EXPECT_EQ(alert.last.code, ErrorCode::kValueTooWide);
+  EXPECT_NE(alert.last.text.find("field AB of narrow.dbf"), std::string::npos);
+  EXPECT_EQ(area.get("ab"), "");
+  EXPECT_EQ(area.get("tx"), "after ");
 }
 
 TEST_F(MemoTest, MissingMemoFileIsReported) {

@@ -365,32 +365,106 @@ TEST_F(TableTest, TruncatedTableIsReportedAndNotReadPastItsEnd) {
   EXPECT_EQ(column(area, "nr"), (std::vector<std::string>{"n1", "n2"}));
 }
 
-TEST_F(TableTest, DamagedHeaderIsReported) {
-  const std::vector<std::pair<const char*, std::string>> files = {
-      {"short", std::string("\x03\x7c\x01\x01", 4)},
-      {"badlen", [] {
-         // Record length 99 does not match the single C5 field.
-         std::string h(32 + 32 + 1, '\0');
-         h[0] = 0x03;
-         h[8] = 65;
-         h[10] = 99;
-         h.replace(32, 1, "A");
-         h[32 + 11] = 'C';
-         h[32 + 16] = 5;
-         h[64] = 0x0D;
-         return h;
-       }()},
-  };
-  for (const auto& [name, bytes] : files) {
-    SCOPED_TRACE(name);
+TEST_F(TableTest, RecordsPastTheHeaderCountAreReportedAndKept) {
+  make(area, "mh", {{"nr", 'C', 4, 0}}, {{"a1"}, {"a2"}, {"a3"}, {"a4"}});
+  db.close_all();
+  std::string file = bytes_of("mh.dbf");
+  file[4] = 2;  // the header counts two of the four records
+  write_bytes("mh.dbf", file);
+
+  area.open("mh");
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
+  EXPECT_EQ(alert.last.text, "table mh.dbf is damaged: its header gives 2 records, but the file holds 4");
+  EXPECT_EQ(column(area, "nr"), (std::vector<std::string>{"a1", "a2"}));
+  area.go_to(1);
+  area.put("nr", "b1");
+  area.close();
+  file[1 + 32 + 32 + 1] = 'b';  // the change, and nothing else
+  const std::string after = bytes_of("mh.dbf");
+  EXPECT_EQ(after.substr(4), file.substr(4));
+
+  // Pack may shorten the file: it rewrites the records it keeps.
+  area.open("mh");
+  area.pack();
+  area.close();
+  EXPECT_EQ(bytes_of("mh.dbf").size(), 32u + 32 + 1 + 2 * 5);
+
+  // Bytes that begin with an end-of-file mark or a zero hold no records.
+  const std::string packed = bytes_of("mh.dbf");
+  for (const std::string& tail : {std::string("\x1A") + std::string(9, '\0'), std::string(10, '\0')}) {
     alert = CountingAlert();
-    write_bytes(std::string(name) + ".dbf", bytes);
-    area.open(name);
+    area.close();
+    write_bytes("mh.dbf", packed + tail);
+    area.open("mh");
+    EXPECT_EQ(alert.count, 0);
+    EXPECT_EQ(area.reccount(), 2);
+  }
+}
+
+TEST_F(TableTest, DamagedHeaderIsReported) {
+  // One C5 field A and the terminator, then what each case changes.
+  std::string good(32 + 32 + 1, '\0');
+  good[0] = 0x03;
+  good[8] = 65;
+  good[10] = 6;
+  good.replace(32, 1, "A");
+  good[32 + 11] = 'C';
+  good[32 + 16] = 5;
+  good[64] = 0x0D;
+  auto with = [&good](size_t at, char byte) {
+    std::string b = good;
+    b[at] = byte;
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"short", std::string("\x03\x7c\x01\x01", 4), "the file is too short for a table header"},
+      {"badlen", with(10, 99), "its fields take 6 bytes a record, its header gives 99"},
+      {"cut", good.substr(0, 50), "the file ends inside its list of fields (the header takes 65 bytes, the file holds 50)"},
+      {"tiny", with(8, 20), "its header gives a header length of 20 bytes, too short for any field"},
+      {"badtype", with(32 + 11, '\0'), "field 1 (A) has no valid type"},
+      {"noname", with(32, '\0'), "field 1 has no name"},
+      {"nofields", with(32, 0x0D), "it has no fields"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alert = CountingAlert();
+    write_bytes(std::string(c.name) + ".dbf", c.bytes);
+    area.open(c.name);
     EXPECT_FALSE(area.is_open());
     EXPECT_EQ(alert.count, 1);
     EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
-    EXPECT_NE(alert.last.text.find(std::string(name) + ".dbf"), std::string::npos);
+    EXPECT_EQ(alert.last.text, "table " + std::string(c.name) + ".dbf is damaged: " + c.why);
   }
+}
+
+TEST_F(TableTest, FieldOfAnUnknownTypeIsReportedAgainstItsTable) {
+  std::string mh(32 + 2 * 32 + 1, '\0');
+  mh[0] = 0x03;
+  mh[8] = static_cast<char>(mh.size());
+  mh[10] = 1 + 4 + 8;
+  mh.replace(32, 2, "NR");
+  mh[32 + 11] = 'C';
+  mh[32 + 16] = 4;
+  mh.replace(64, 2, "MH");
+  mh[64 + 11] = 'X';
+  mh[64 + 16] = 8;
+  mh[96] = 0x0D;
+  write_bytes("mh.dbf", mh);
+  area.open("mh");
+  ASSERT_TRUE(area.is_open());
+  area.copy_structure_extended("temp");
+  EXPECT_EQ(alert.count, 1);
+  EXPECT_EQ(alert.last.code, ErrorCode::kBadStructure);
+  EXPECT_EQ(alert.last.text, "field MH of mh.dbf cannot be copied into a new table: unknown field type \"X\"");
+  area.create_from("mh1", "temp");
+  EXPECT_EQ(alert.count, 1);
+  ASSERT_EQ(area.fields().size(), 1u);
+  EXPECT_EQ(area.fields()[0].name, "NR");
 }
 
 // A table as other writers leave it: a longer header, lower-case type letters,
