@@ -122,8 +122,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   GroupBuilder article_keys;
   WorkArea& mh = rt.db.select(5);
   mh.open("mh.dbf");
-  mh.go_top();
-  if (!mh.eof()) {
+  if (mh.is_open()) mh.go_top();
+  if (mh.is_open() && !mh.eof()) {
     const int nr = need_field(mh, "nr"), term = need_field(mh, "mh");
     for (; !mh.eof() && nr >= 0 && term >= 0; mh.skip())
       article_keys.add(article_keys.group(text::trim_right(mh.get(nr))),
@@ -137,8 +137,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   GroupBuilder record_keys;
   WorkArea& cr = rt.db.select(2);
   cr.open("cr.dbf");
-  cr.go_top();
-  if (!cr.eof()) {
+  if (cr.is_open()) cr.go_top();
+  if (cr.is_open() && !cr.eof()) {
     const int nr = need_field(cr, "nr"), ref = need_field(cr, "cr"), journal = need_field(cr, "journalcr");
     for (; !cr.eof() && nr >= 0 && ref >= 0 && journal >= 0; cr.skip()) {
       record_keys.add(record_keys.group(text::trim_right(cr.get(nr))),
@@ -155,8 +155,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   std::vector<uint32_t> record_of_pmid;  // by PMID number
   WorkArea& core = rt.db.select(1);
   core.open("core.dbf");
-  core.go_top();
-  if (!core.eof()) {
+  if (core.is_open()) core.go_top();
+  if (core.is_open() && !core.eof()) {
     const int pmid = need_field(core, "pmid"), nr = need_field(core, "nr");
     for (; !core.eof() && pmid >= 0 && nr >= 0; core.skip()) {
       std::string_view key = text::trim_right(core.get(pmid));
@@ -169,8 +169,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   WorkArea& ti = rt.db.select(4);
   ti.open("ti.dbf");
   joins.articles = ti.reccount();
-  ti.go_top();
-  if (!ti.eof()) {
+  if (ti.is_open()) ti.go_top();
+  if (ti.is_open() && !ti.eof()) {
     const int pmid = need_field(ti, "pmid"), nr = need_field(ti, "nr");
     for (; !ti.eof() && pmid >= 0 && nr >= 0; ti.skip()) {
       std::string_view key = text::trim_right(ti.get(pmid));

@@ -88,8 +88,8 @@ struct CitationJoins {
 };
 
 // Opens core.dbf (area 1), cr.dbf (2), ti.dbf (4) and mh.dbf (5), reads the
-// joins and leaves the tables open. A missing table raises the alert at its
-// first positioning and then contributes nothing.
+// joins and leaves the tables open. A missing table contributes nothing; its
+// alert has been raised where the reference network meets it first.
 CitationJoins read_citation_joins(Runtime& rt);
 
 // The (left, term) pairs of the walk over the articles with their counts,

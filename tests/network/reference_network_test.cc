@@ -146,8 +146,23 @@ TEST(ReferenceNetwork, MissingCitedReferenceTable) {
   EXPECT_NE(run.err.find("cr.dbf was not found"), std::string::npos) << run.err;
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 0   0\n*Edges");
   EXPECT_EQ(read_file("jcr_mh_a.net"), "*Vertices  1   1\n1 \"PMID = 5\"\n*Edges");
-  // Abort ends the run with exit code 2.
+  // Abort ends the run with exit code 2, the folder as the step had it at
+  // the alert: the empty pair table with its definition and index, and the
+  // PMID index of core.dbf, but nothing of the networks.
+  TempDir again;
+  write_ti({{"x1", "5", "A"}});
+  write_mh({{"x1", "T"}});
+  write_core({{"5", "", "1"}});
+  std::filesystem::remove("cr.dbf");
   EXPECT_EQ(run_tesmur("yA").exit_code, 2);
+  EXPECT_EQ(read_table("temp.dbf"), (std::vector<std::vector<std::string>>{
+                                        {"cr        ", "c", " 49", "    "},
+                                        {"mh        ", "c", " 49", "    "},
+                                        {"coocc     ", "n", "  8", "    "}}));
+  EXPECT_TRUE(read_table("mh_cr.dbf").empty());
+  for (const char* file : {"mh_cr.dbf", "index7.idx", "pmid1.idx"}) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  for (const char* file : {"nr3.idx", "nr5.idx", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "mtrx.txt"})
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
 // Random tables against a plain walk that looks each pair up as it goes.
