@@ -139,12 +139,16 @@ CitationJoins read_citation_joins(Runtime& rt) {
   cr.open("cr.dbf");
   if (cr.is_open()) cr.go_top();
   if (cr.is_open() && !cr.eof()) {
-    const int nr = need_field(cr, "nr"), ref = need_field(cr, "cr"), journal = need_field(cr, "journalcr");
-    for (; !cr.eof() && nr >= 0 && ref >= 0 && journal >= 0; cr.skip()) {
+    // A missing text field reads as empty after its alert, which the step
+    // that reads it raises; the rows still take part.
+    const int nr = need_field(cr, "nr"), ref = cr.field_index("cr"), journal = cr.field_index("journalcr");
+    joins.reference_field_missing = ref < 0;
+    joins.journal_field_missing = journal < 0;
+    for (; !cr.eof() && nr >= 0; cr.skip()) {
       record_keys.add(record_keys.group(text::trim_right(cr.get(nr))),
                       static_cast<uint32_t>(joins.reference.size()));
-      joins.reference.push_back(joins.references.intern(first_49(cr.get(ref))));
-      std::string_view name = text::trim_right(cr.get(journal));
+      joins.reference.push_back(joins.references.intern(ref < 0 ? std::string_view() : first_49(cr.get(ref))));
+      std::string_view name = journal < 0 ? std::string_view() : text::trim_right(cr.get(journal));
       joins.journal.push_back(text::compare_prefix(name, " ") < 0 ? kNone : joins.journals.intern(first_49(name)));
     }
   }
@@ -185,6 +189,27 @@ CitationJoins read_citation_joins(Runtime& rt) {
   joins.term_group.resize(static_cast<size_t>(joins.articles), kNone);
   joins.record_group.resize(static_cast<size_t>(joins.articles), kNone);
   return joins;
+}
+
+bool CitationJoins::reaches_reference_row(bool with_terms) const {
+  for (size_t k = 0; k < record_group.size(); ++k)
+    if (ref_rows.size(record_group[k]) != 0 && (!with_terms || term_rows.size(term_group[k]) != 0)) return true;
+  return false;
+}
+
+void raise_missing_cited_field(Runtime& rt, const char* field) {
+  WorkArea& core = rt.db.select(1);
+  core.open("core.dbf");
+  core.index_on({{"pmid"}}, "pmid1.idx");
+  WorkArea& cr = rt.db.select(2);
+  cr.open("cr.dbf");
+  cr.index_on({{"nr"}}, "nr3.idx");
+  rt.db.select(4).open("ti.dbf");
+  WorkArea& mh = rt.db.select(5);
+  mh.open("mh.dbf");
+  mh.index_on({{"nr"}}, "nr5.idx");
+  rt.db.select(2);
+  need_field(cr, field);
 }
 
 // ---- pair counts ----

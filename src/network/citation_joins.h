@@ -85,7 +85,22 @@ struct CitationJoins {
   TextIds terms;       // first 49 characters of mh, trailing blanks removed
   TextIds references;  // first 49 characters of cr, trailing blanks removed
   TextIds journals;    // journalcr, trailing blanks removed
+
+  // cr.dbf lacks its field cr or journalcr: its rows are read with an empty
+  // reference or without a journal, and the step that first reads the
+  // field raises the alert (raise_missing_cited_field).
+  bool reference_field_missing = false;
+  bool journal_field_missing = false;
+
+  // Whether the walk reaches a reference row of some article; with
+  // `with_terms`, one of an article that has term rows too.
+  bool reaches_reference_row(bool with_terms) const;
 };
+
+// Opens the tables of the walk with the indexes it builds, in work areas 1
+// (core.dbf), 2 (cr.dbf), 4 (ti.dbf) and 5 (mh.dbf), and raises the alert for
+// the field of cr.dbf that its first reference row lacks.
+void raise_missing_cited_field(Runtime& rt, const char* field);
 
 // Opens core.dbf (area 1), cr.dbf (2), ti.dbf (4) and mh.dbf (5), reads the
 // joins and leaves the tables open. A missing table contributes nothing; its

@@ -33,6 +33,8 @@ void start_reference_network(Runtime& rt) {
 }
 
 void write_reference_network(Runtime& rt, const CitationJoins& joins) {
+  // The first pair of the walk reads the reference text.
+  if (joins.reference_field_missing && joins.reaches_reference_row(true)) raise_missing_cited_field(rt, "cr");
   WorkArea& table = rt.db.select(7);
 
   // Every (article, reference row, term row) triple counts once for its

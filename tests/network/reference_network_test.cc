@@ -165,6 +165,41 @@ TEST(ReferenceNetwork, MissingCitedReferenceTable) {
     EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
+// A cr.dbf that lacks the reference text or the journal: the step that reads
+// the field raises the alert, and after Ignore the field reads as empty; the
+// rows take part all the same.
+TEST(ReferenceNetwork, CitedReferenceTableLackingAField) {
+  struct Case {
+    const char* lacking;
+    const char* cr_mh;
+    const char* jcr_mh;
+  };
+  const Case cases[] = {
+      {"journalcr", "*Vertices 2   1\n1   \"DOE J\"\n2   \"T\"\n*Edges\n      1         2       1",
+       "*Vertices 0   0\n*Edges"},
+      {"cr", "*Vertices 2   1\n1   \"\"\n2   \"T\"\n*Edges\n      1         2       1",
+       "*Vertices 2   1\n1   \"NATURE\"\n2   \"T\"\n*Edges\n      1         2       1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lacking);
+    TempDir dir;
+    write_ti({{"x1", "5", "A"}});
+    write_mh({{"x1", "T"}});
+    write_core({{"5", "", "1"}});
+    std::vector<FieldDef> fields{{"NR", 'C', 8, 0}};
+    std::vector<std::string> row{"n1"};
+    if (std::string(c.lacking) != "cr") fields.push_back({"CR", 'C', 254, 0}), row.push_back("DOE J");
+    if (std::string(c.lacking) != "journalcr") fields.push_back({"JOURNALCR", 'C', 40, 0}), row.push_back("NATURE");
+    write_table("cr.dbf", fields, {row});
+    RunResult run = run_tesmur("yIY");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("field " + text::upper(c.lacking) + " not found in cr.dbf"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file("cr_mh.net"), c.cr_mh);
+    EXPECT_EQ(read_file("jcr_mh.net"), c.jcr_mh);
+  }
+}
+
 // Random tables against a plain walk that looks each pair up as it goes.
 TEST(ReferenceNetwork, RandomTablesAgreeWithAPlainWalk) {
   std::mt19937 random(11);
