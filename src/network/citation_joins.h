@@ -122,6 +122,25 @@ class PairCounts {
   uint32_t right(size_t row) const { return rows_[row].right; }
   uint64_t count(size_t row) const { return rows_[row].count; }
 
+  // How a count too wide for the table's field of 8 digits is stored. The
+  // reference table adds its triples one at a time: each addition that
+  // reaches 100,000,000 raises the alert and, after Ignore, leaves the field
+  // blank, which the next addition reads as 0. The journal table stores each
+  // pair's count once, and a count too wide stays blank.
+  bool added_one_at_a_time = false;
+  static constexpr uint64_t kFieldLimit = 100000000;
+  // The stored count, or -1 for a blank field.
+  int64_t stored(size_t row) const {
+    const uint64_t n = count(row);
+    if (n < kFieldLimit) return static_cast<int64_t>(n);
+    if (!added_one_at_a_time || n % kFieldLimit == 0) return -1;
+    return static_cast<int64_t>(n % kFieldLimit);
+  }
+  // The alerts that storing the count raises.
+  uint64_t alerts(size_t row) const {
+    return count(row) < kFieldLimit ? 0 : added_one_at_a_time ? count(row) / kFieldLimit : 1;
+  }
+
  private:
   struct Row {
     uint32_t left, right;

@@ -41,7 +41,8 @@ void write_reference_network(Runtime& rt, const CitationJoins& joins) {
   // pair. The pairs are counted in memory and keep the order in which the
   // walk first meets them, the order in which a walk that looks each pair
   // up in the table and appends the new ones leaves its rows.
-  const PairCounts pairs = PairCounts::count(joins, joins.reference, joins.references.size());
+  PairCounts pairs = PairCounts::count(joins, joins.reference, joins.references.size());
+  pairs.added_one_at_a_time = true;
 
   // Vertex tables: one row per distinct reference and per distinct term, in
   // ascending order, each a copy of the first pair row that holds it. The

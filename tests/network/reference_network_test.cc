@@ -200,6 +200,25 @@ TEST(ReferenceNetwork, CitedReferenceTableLackingAField) {
   }
 }
 
+// A pair of 100,010,000 triples: its count is too wide for the field of 8
+// digits. mh_cr.dbf adds one triple at a time, so after the alert at the
+// 100,000,000th the field starts again from blank; mh_jcr.dbf stores the
+// count once and keeps the field blank.
+TEST(ReferenceNetwork, CountsTooWideForTheirField) {
+  TempDir dir;
+  write_ti({{"x1", "5", "A"}});
+  write_mh(std::vector<TermRow>(10000, {"x1", "T"}));
+  write_core({{"5", "", "1"}}, std::vector<CitedRow>(10001, {"n1", "R", "J"}));
+  RunResult run = run_tesmur("yIYIY");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("field COOCC"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("field COJJ"), std::string::npos) << run.err;
+  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"R|T|10000"}));
+  EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"R\"\n2   \"T\"\n*Edges\n      1         2   10000");
+  EXPECT_EQ(rows_of("mh_jcr.dbf"), (std::vector<std::string>{"J|T|"}));
+  EXPECT_EQ(read_file("jcr_mh.net"), "*Vertices 2   1\n1   \"J\"\n2   \"T\"\n*Edges\n      1         2       0");
+}
+
 // Random tables against a plain walk that looks each pair up as it goes.
 TEST(ReferenceNetwork, RandomTablesAgreeWithAPlainWalk) {
   std::mt19937 random(11);
