@@ -15,7 +15,7 @@ namespace tesmur::network {
 uint32_t TextIds::intern(std::string_view text) {
   char stored[kPairTextWidth];
   const size_t n = std::min(text.size(), kPairTextWidth);
-  std::memcpy(stored, text.data(), n);
+  if (n != 0) std::memcpy(stored, text.data(), n);
   std::memset(stored + n, ' ', kPairTextWidth - n);
   const uint64_t hash = std::hash<std::string_view>()(std::string_view(stored, kPairTextWidth));
   const uint64_t tag = hash & 0xFFFFFFFF00000000ULL;
