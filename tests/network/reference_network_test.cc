@@ -1,6 +1,7 @@
 // cr_mh.net with mh_cr.dbf, cr3.dbf and mh3.dbf, through whole runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -173,30 +174,48 @@ TEST(ReferenceNetwork, CitedReferenceTableLackingAField) {
     const char* lacking;
     const char* cr_mh;
     const char* jcr_mh;
+    std::vector<const char*> left_by_abort;  // besides the earlier steps' files
   };
   const Case cases[] = {
       {"journalcr", "*Vertices 2   1\n1   \"DOE J\"\n2   \"T\"\n*Edges\n      1         2       1",
-       "*Vertices 0   0\n*Edges"},
+       "*Vertices 0   0\n*Edges", {"mh_cr.dbf", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"}},
       {"cr", "*Vertices 2   1\n1   \"\"\n2   \"T\"\n*Edges\n      1         2       1",
-       "*Vertices 2   1\n1   \"NATURE\"\n2   \"T\"\n*Edges\n      1         2       1"},
+       "*Vertices 2   1\n1   \"NATURE\"\n2   \"T\"\n*Edges\n      1         2       1",
+       {"mh_cr.dbf", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"}},
   };
+  const char* const outputs[] = {"mh_cr.dbf", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "jcr3.dbf",
+                                 "jcr_mh.net", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lacking);
+    auto write_tables = [&c] {
+      write_ti({{"x1", "5", "A"}});
+      write_mh({{"x1", "T"}});
+      write_core({{"5", "", "1"}});
+      std::vector<FieldDef> fields{{"NR", 'C', 8, 0}};
+      std::vector<std::string> row{"n1"};
+      if (std::string(c.lacking) != "cr") fields.push_back({"CR", 'C', 254, 0}), row.push_back("DOE J");
+      if (std::string(c.lacking) != "journalcr") fields.push_back({"JOURNALCR", 'C', 40, 0}), row.push_back("NATURE");
+      write_table("cr.dbf", fields, {row});
+    };
     TempDir dir;
-    write_ti({{"x1", "5", "A"}});
-    write_mh({{"x1", "T"}});
-    write_core({{"5", "", "1"}});
-    std::vector<FieldDef> fields{{"NR", 'C', 8, 0}};
-    std::vector<std::string> row{"n1"};
-    if (std::string(c.lacking) != "cr") fields.push_back({"CR", 'C', 254, 0}), row.push_back("DOE J");
-    if (std::string(c.lacking) != "journalcr") fields.push_back({"JOURNALCR", 'C', 40, 0}), row.push_back("NATURE");
-    write_table("cr.dbf", fields, {row});
+    write_tables();
     RunResult run = run_tesmur("yIY");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("field " + text::upper(c.lacking) + " not found in cr.dbf"), std::string::npos)
         << run.err;
     EXPECT_EQ(read_file("cr_mh.net"), c.cr_mh);
     EXPECT_EQ(read_file("jcr_mh.net"), c.jcr_mh);
+
+    // Abort leaves what the walk had written when it first read the field.
+    TempDir again;
+    write_tables();
+    EXPECT_EQ(run_tesmur("yA").exit_code, 2);
+    for (const char* file : outputs) {
+      const bool left = std::find_if(c.left_by_abort.begin(), c.left_by_abort.end(), [file](const char* f) {
+                          return std::string(f) == file;
+                        }) != c.left_by_abort.end();
+      EXPECT_EQ(std::filesystem::exists(file), left) << file;
+    }
   }
 }
 
