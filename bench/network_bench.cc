@@ -154,6 +154,7 @@ void run_steps() {
   rt.clear_all();
   laps.report("times-cited sums");
   {
+    net::start_reference_network(rt);
     const net::CitationJoins joins = net::read_citation_joins(rt);
     laps.report("joins read");
     std::future<net::PairCounts> journal_pairs =

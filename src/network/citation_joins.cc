@@ -15,7 +15,7 @@ namespace tesmur::network {
 uint32_t TextIds::intern(std::string_view text) {
   char stored[kPairTextWidth];
   const size_t n = std::min(text.size(), kPairTextWidth);
-  std::memcpy(stored, text.data(), n);
+  if (n != 0) std::memcpy(stored, text.data(), n);
   std::memset(stored + n, ' ', kPairTextWidth - n);
   const uint64_t hash = std::hash<std::string_view>()(std::string_view(stored, kPairTextWidth));
   const uint64_t tag = hash & 0xFFFFFFFF00000000ULL;
@@ -122,8 +122,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   GroupBuilder article_keys;
   WorkArea& mh = rt.db.select(5);
   mh.open("mh.dbf");
-  mh.go_top();
-  if (!mh.eof()) {
+  if (mh.is_open()) mh.go_top();
+  if (mh.is_open() && !mh.eof()) {
     const int nr = need_field(mh, "nr"), term = need_field(mh, "mh");
     for (; !mh.eof() && nr >= 0 && term >= 0; mh.skip())
       article_keys.add(article_keys.group(text::trim_right(mh.get(nr))),
@@ -137,14 +137,18 @@ CitationJoins read_citation_joins(Runtime& rt) {
   GroupBuilder record_keys;
   WorkArea& cr = rt.db.select(2);
   cr.open("cr.dbf");
-  cr.go_top();
-  if (!cr.eof()) {
-    const int nr = need_field(cr, "nr"), ref = need_field(cr, "cr"), journal = need_field(cr, "journalcr");
-    for (; !cr.eof() && nr >= 0 && ref >= 0 && journal >= 0; cr.skip()) {
+  if (cr.is_open()) cr.go_top();
+  if (cr.is_open() && !cr.eof()) {
+    // A missing text field reads as empty after its alert, which the step
+    // that reads it raises; the rows still take part.
+    const int nr = need_field(cr, "nr"), ref = cr.field_index("cr"), journal = cr.field_index("journalcr");
+    joins.reference_field_missing = ref < 0;
+    joins.journal_field_missing = journal < 0;
+    for (; !cr.eof() && nr >= 0; cr.skip()) {
       record_keys.add(record_keys.group(text::trim_right(cr.get(nr))),
                       static_cast<uint32_t>(joins.reference.size()));
-      joins.reference.push_back(joins.references.intern(first_49(cr.get(ref))));
-      std::string_view name = text::trim_right(cr.get(journal));
+      joins.reference.push_back(joins.references.intern(ref < 0 ? std::string_view() : first_49(cr.get(ref))));
+      std::string_view name = journal < 0 ? std::string_view() : text::trim_right(cr.get(journal));
       joins.journal.push_back(text::compare_prefix(name, " ") < 0 ? kNone : joins.journals.intern(first_49(name)));
     }
   }
@@ -155,8 +159,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   std::vector<uint32_t> record_of_pmid;  // by PMID number
   WorkArea& core = rt.db.select(1);
   core.open("core.dbf");
-  core.go_top();
-  if (!core.eof()) {
+  if (core.is_open()) core.go_top();
+  if (core.is_open() && !core.eof()) {
     const int pmid = need_field(core, "pmid"), nr = need_field(core, "nr");
     for (; !core.eof() && pmid >= 0 && nr >= 0; core.skip()) {
       std::string_view key = text::trim_right(core.get(pmid));
@@ -169,8 +173,8 @@ CitationJoins read_citation_joins(Runtime& rt) {
   WorkArea& ti = rt.db.select(4);
   ti.open("ti.dbf");
   joins.articles = ti.reccount();
-  ti.go_top();
-  if (!ti.eof()) {
+  if (ti.is_open()) ti.go_top();
+  if (ti.is_open() && !ti.eof()) {
     const int pmid = need_field(ti, "pmid"), nr = need_field(ti, "nr");
     for (; !ti.eof() && pmid >= 0 && nr >= 0; ti.skip()) {
       std::string_view key = text::trim_right(ti.get(pmid));
@@ -185,6 +189,27 @@ CitationJoins read_citation_joins(Runtime& rt) {
   joins.term_group.resize(static_cast<size_t>(joins.articles), kNone);
   joins.record_group.resize(static_cast<size_t>(joins.articles), kNone);
   return joins;
+}
+
+bool CitationJoins::reaches_reference_row(bool with_terms) const {
+  for (size_t k = 0; k < record_group.size(); ++k)
+    if (ref_rows.size(record_group[k]) != 0 && (!with_terms || term_rows.size(term_group[k]) != 0)) return true;
+  return false;
+}
+
+void raise_missing_cited_field(Runtime& rt, const char* field) {
+  WorkArea& core = rt.db.select(1);
+  core.open("core.dbf");
+  core.index_on({{"pmid"}}, "pmid1.idx");
+  WorkArea& cr = rt.db.select(2);
+  cr.open("cr.dbf");
+  cr.index_on({{"nr"}}, "nr3.idx");
+  rt.db.select(4).open("ti.dbf");
+  WorkArea& mh = rt.db.select(5);
+  mh.open("mh.dbf");
+  mh.index_on({{"nr"}}, "nr5.idx");
+  rt.db.select(2);
+  need_field(cr, field);
 }
 
 // ---- pair counts ----

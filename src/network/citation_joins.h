@@ -85,11 +85,26 @@ struct CitationJoins {
   TextIds terms;       // first 49 characters of mh, trailing blanks removed
   TextIds references;  // first 49 characters of cr, trailing blanks removed
   TextIds journals;    // journalcr, trailing blanks removed
+
+  // cr.dbf lacks its field cr or journalcr: its rows are read with an empty
+  // reference or without a journal, and the step that first reads the
+  // field raises the alert (raise_missing_cited_field).
+  bool reference_field_missing = false;
+  bool journal_field_missing = false;
+
+  // Whether the walk reaches a reference row of some article; with
+  // `with_terms`, one of an article that has term rows too.
+  bool reaches_reference_row(bool with_terms) const;
 };
 
+// Opens the tables of the walk with the indexes it builds, in work areas 1
+// (core.dbf), 2 (cr.dbf), 4 (ti.dbf) and 5 (mh.dbf), and raises the alert for
+// the field of cr.dbf that its first reference row lacks.
+void raise_missing_cited_field(Runtime& rt, const char* field);
+
 // Opens core.dbf (area 1), cr.dbf (2), ti.dbf (4) and mh.dbf (5), reads the
-// joins and leaves the tables open. A missing table raises the alert at its
-// first positioning and then contributes nothing.
+// joins and leaves the tables open. A missing table contributes nothing; its
+// alert has been raised where the reference network meets it first.
 CitationJoins read_citation_joins(Runtime& rt);
 
 // The (left, term) pairs of the walk over the articles with their counts,
@@ -106,6 +121,25 @@ class PairCounts {
   uint32_t left(size_t row) const { return rows_[row].left; }
   uint32_t right(size_t row) const { return rows_[row].right; }
   uint64_t count(size_t row) const { return rows_[row].count; }
+
+  // How a count too wide for the table's field of 8 digits is stored. The
+  // reference table adds its triples one at a time: each addition that
+  // reaches 100,000,000 raises the alert and, after Ignore, leaves the field
+  // blank, which the next addition reads as 0. The journal table stores each
+  // pair's count once, and a count too wide stays blank.
+  bool added_one_at_a_time = false;
+  static constexpr uint64_t kFieldLimit = 100000000;
+  // The stored count, or -1 for a blank field.
+  int64_t stored(size_t row) const {
+    const uint64_t n = count(row);
+    if (n < kFieldLimit) return static_cast<int64_t>(n);
+    if (!added_one_at_a_time || n % kFieldLimit == 0) return -1;
+    return static_cast<int64_t>(n % kFieldLimit);
+  }
+  // The alerts that storing the count raises.
+  uint64_t alerts(size_t row) const {
+    return count(row) < kFieldLimit ? 0 : added_one_at_a_time ? count(row) / kFieldLimit : 1;
+  }
 
  private:
   struct Row {

@@ -43,6 +43,11 @@ PairCounts count_journal_pairs(const CitationJoins& joins) {
 
 JournalTermVertices write_journal_network(Runtime& rt, const CitationJoins& joins, const PairCounts& pairs) {
   WorkArea& table = create_pair_table(rt, "mh_jcr.dbf", "jcr", "cojj");
+  // The walk reads the journal of every reference row it reaches.
+  if (joins.journal_field_missing && joins.reaches_reference_row(false)) {
+    raise_missing_cited_field(rt, "journalcr");
+    rt.db.select(7);
+  }
   JournalTermVertices vertices{left_vertices(pairs, joins.journals), right_vertices(pairs, joins.terms)};
   PairNetworkWriter network(rt, "jcr_mh.net", pairs, joins.journals, vertices.journals, joins.terms, vertices.terms);
   append_pairs(table, pairs, joins.journals, joins.terms);

@@ -1,5 +1,6 @@
 #include "network/pair_tables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kCountWidth = 8;
 
-bool fits(uint64_t count) { return count <= 99999999; }  // kCountWidth digits
 
 }  // namespace
 
@@ -53,8 +53,8 @@ void pair_record(const PairCounts& pairs, size_t row, const TextIds& left, const
   char* count = record.data() + 1 + 2 * kPairTextWidth;
   std::memset(count, ' ', kCountWidth);
   // The count right-aligned, as text::right lays it out.
-  if (fits(pairs.count(row))) {
-    uint64_t n = pairs.count(row);
+  if (pairs.stored(row) >= 0) {
+    uint64_t n = static_cast<uint64_t>(pairs.stored(row));
     char* digit = count + kCountWidth;
     do {
       *--digit = static_cast<char>('0' + n % 10);
@@ -70,7 +70,7 @@ void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left,
   constexpr size_t kBatch = 4096;  // rows laid out before they are appended
   std::string record, batch;
   for (size_t row = 0; row < pairs.size(); ++row) {
-    if (fast && fits(pairs.count(row))) {
+    if (fast && pairs.alerts(row) == 0) {
       pair_record(pairs, row, left, right, record);
       batch += record;
       if (batch.size() >= kBatch * record.size()) {
@@ -83,7 +83,10 @@ void append_pairs(WorkArea& table, const PairCounts& pairs, const TextIds& left,
       table.append_blank();
       table.put(0, text::trim_right(left.text(pairs.left(row))));
       table.put(1, text::trim_right(right.text(pairs.right(row))));
-      table.put_number(2, static_cast<double>(pairs.count(row)));  // too wide: the alert
+      // Each too-wide store raises the alert and leaves the field blank.
+      for (uint64_t alert = 0; alert < pairs.alerts(row); ++alert)
+        table.put_number(2, static_cast<double>(PairCounts::kFieldLimit));
+      if (pairs.stored(row) >= 0) table.put_number(2, static_cast<double>(pairs.stored(row)));
     }
   }
   table.append_records_bytes(batch);
@@ -133,11 +136,11 @@ void write_network(DirectOutput& out, const PairCounts& pairs, const TextIds& le
   }
   out.print("*Edges");
   for (size_t row = 0; row < pairs.size(); ++row) {
-    // A count too wide for its field was left blank, which reads as 0.
-    const uint64_t count = fits(pairs.count(row)) ? pairs.count(row) : 0;
+    // The count as the table holds it; a blank field reads as 0.
+    const int64_t count = std::max<int64_t>(pairs.stored(row), 0);
     line = text::right(left.vertex[pairs.left(row)], 7);
     line += text::right(l + right.vertex[pairs.right(row)], 10);
-    line += text::right(static_cast<int64_t>(count), kCountWidth);
+    line += text::right(count, kCountWidth);
     out.print(line);
   }
 }

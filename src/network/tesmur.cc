@@ -64,6 +64,7 @@ void tesmur2(Runtime& rt) {
   {
     // The three networks walk the same joins of ti.dbf, core.dbf, cr.dbf and
     // mh.dbf, none of which changes on the way; they are read once.
+    start_reference_network(rt);
     const CitationJoins joins = read_citation_joins(rt);
     std::future<PairCounts> journal_pairs = std::async(std::launch::async, count_journal_pairs, std::cref(joins));
     write_reference_network(rt, joins);

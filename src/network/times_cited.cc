@@ -19,9 +19,20 @@ struct Sums {
   std::vector<char> blank;    // left blank by a sum too wide for tc
 };
 
+// Stores every sum made so far into its record.
+void store(WorkArea& mh1, int tc, const Sums& sums) {
+  for (size_t r = 1; r < sums.value.size(); ++r) {
+    if (!sums.touched[r] || sums.blank[r]) continue;
+    mh1.go_to(static_cast<int64_t>(r));
+    mh1.put_number(tc, sums.value[r]);
+  }
+}
+
 // Adds the times cited to the term's sum as the record-wise replace would:
 // a sum too wide for tc raises the alert at that addition and, after Ignore,
-// leaves the field blank, which the next addition reads as 0.
+// leaves the field blank, which the next addition reads as 0. Every earlier
+// addition stands in the table before the alert, so that an Abort leaves it
+// as the replace one addition at a time would.
 void add(WorkArea& mh1, int tc, Sums& sums, int64_t recno, double times_cited) {
   const size_t r = static_cast<size_t>(recno);
   const double sum = sums.value[r] + times_cited;
@@ -31,6 +42,7 @@ void add(WorkArea& mh1, int tc, Sums& sums, int64_t recno, double times_cited) {
     sums.blank[r] = 0;
     return;
   }
+  store(mh1, tc, sums);
   mh1.go_to(recno);
   mh1.put_number(tc, sum);
   sums.value[r] = mh1.number(tc);
@@ -103,11 +115,7 @@ void sum_times_cited(Runtime& rt) {
     for (int64_t recno : found->second)
       if (recno != 0) add(mh1, tc, sums, recno, times_cited);
   }
-  for (size_t r = 1; r < records; ++r) {
-    if (!sums.touched[r] || sums.blank[r]) continue;
-    mh1.go_to(static_cast<int64_t>(r));
-    mh1.put_number(tc, sums.value[r]);
-  }
+  store(mh1, tc, sums);
 }
 
 void compute_citations_per_occurrence(Runtime& rt) {

@@ -1,6 +1,7 @@
 // cr_mh.net with mh_cr.dbf, cr3.dbf and mh3.dbf, through whole runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -146,8 +147,95 @@ TEST(ReferenceNetwork, MissingCitedReferenceTable) {
   EXPECT_NE(run.err.find("cr.dbf was not found"), std::string::npos) << run.err;
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 0   0\n*Edges");
   EXPECT_EQ(read_file("jcr_mh_a.net"), "*Vertices  1   1\n1 \"PMID = 5\"\n*Edges");
-  // Abort ends the run with exit code 2.
+  // Abort ends the run with exit code 2, the folder as the step had it at
+  // the alert: the empty pair table with its definition and index, and the
+  // PMID index of core.dbf, but nothing of the networks.
+  TempDir again;
+  write_ti({{"x1", "5", "A"}});
+  write_mh({{"x1", "T"}});
+  write_core({{"5", "", "1"}});
+  std::filesystem::remove("cr.dbf");
   EXPECT_EQ(run_tesmur("yA").exit_code, 2);
+  EXPECT_EQ(read_table("temp.dbf"), (std::vector<std::vector<std::string>>{
+                                        {"cr        ", "c", " 49", "    "},
+                                        {"mh        ", "c", " 49", "    "},
+                                        {"coocc     ", "n", "  8", "    "}}));
+  EXPECT_TRUE(read_table("mh_cr.dbf").empty());
+  for (const char* file : {"mh_cr.dbf", "index7.idx", "pmid1.idx"}) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  for (const char* file : {"nr3.idx", "nr5.idx", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "mtrx.txt"})
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+}
+
+// A cr.dbf that lacks the reference text or the journal: the step that reads
+// the field raises the alert, and after Ignore the field reads as empty; the
+// rows take part all the same.
+TEST(ReferenceNetwork, CitedReferenceTableLackingAField) {
+  struct Case {
+    const char* lacking;
+    const char* cr_mh;
+    const char* jcr_mh;
+    std::vector<const char*> left_by_abort;  // besides the earlier steps' files
+  };
+  const Case cases[] = {
+      {"journalcr", "*Vertices 2   1\n1   \"DOE J\"\n2   \"T\"\n*Edges\n      1         2       1",
+       "*Vertices 0   0\n*Edges", {"mh_cr.dbf", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"}},
+      {"cr", "*Vertices 2   1\n1   \"\"\n2   \"T\"\n*Edges\n      1         2       1",
+       "*Vertices 2   1\n1   \"NATURE\"\n2   \"T\"\n*Edges\n      1         2       1",
+       {"mh_cr.dbf", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"}},
+  };
+  const char* const outputs[] = {"mh_cr.dbf", "cr3.dbf", "mh3.dbf", "cr_mh.net", "mh_jcr.dbf", "jcr3.dbf",
+                                 "jcr_mh.net", "index7.idx", "pmid1.idx", "nr3.idx", "nr5.idx"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lacking);
+    auto write_tables = [&c] {
+      write_ti({{"x1", "5", "A"}});
+      write_mh({{"x1", "T"}});
+      write_core({{"5", "", "1"}});
+      std::vector<FieldDef> fields{{"NR", 'C', 8, 0}};
+      std::vector<std::string> row{"n1"};
+      if (std::string(c.lacking) != "cr") fields.push_back({"CR", 'C', 254, 0}), row.push_back("DOE J");
+      if (std::string(c.lacking) != "journalcr") fields.push_back({"JOURNALCR", 'C', 40, 0}), row.push_back("NATURE");
+      write_table("cr.dbf", fields, {row});
+    };
+    TempDir dir;
+    write_tables();
+    RunResult run = run_tesmur("yIY");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("field " + text::upper(c.lacking) + " not found in cr.dbf"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file("cr_mh.net"), c.cr_mh);
+    EXPECT_EQ(read_file("jcr_mh.net"), c.jcr_mh);
+
+    // Abort leaves what the walk had written when it first read the field.
+    TempDir again;
+    write_tables();
+    EXPECT_EQ(run_tesmur("yA").exit_code, 2);
+    for (const char* file : outputs) {
+      const bool left = std::find_if(c.left_by_abort.begin(), c.left_by_abort.end(), [file](const char* f) {
+                          return std::string(f) == file;
+                        }) != c.left_by_abort.end();
+      EXPECT_EQ(std::filesystem::exists(file), left) << file;
+    }
+  }
+}
+
+// A pair of 100,010,000 triples: its count is too wide for the field of 8
+// digits. mh_cr.dbf adds one triple at a time, so after the alert at the
+// 100,000,000th the field starts again from blank; mh_jcr.dbf stores the
+// count once and keeps the field blank.
+TEST(ReferenceNetwork, CountsTooWideForTheirField) {
+  TempDir dir;
+  write_ti({{"x1", "5", "A"}});
+  write_mh(std::vector<TermRow>(10000, {"x1", "T"}));
+  write_core({{"5", "", "1"}}, std::vector<CitedRow>(10001, {"n1", "R", "J"}));
+  RunResult run = run_tesmur("yIYIY");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("field COOCC"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("field COJJ"), std::string::npos) << run.err;
+  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"R|T|10000"}));
+  EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"R\"\n2   \"T\"\n*Edges\n      1         2   10000");
+  EXPECT_EQ(rows_of("mh_jcr.dbf"), (std::vector<std::string>{"J|T|"}));
+  EXPECT_EQ(read_file("jcr_mh.net"), "*Vertices 2   1\n1   \"J\"\n2   \"T\"\n*Edges\n      1         2       0");
 }
 
 // Random tables against a plain walk that looks each pair up as it goes.

@@ -113,12 +113,16 @@ TEST(TimesCited, NumbersTooWideForTheirFields) {
   EXPECT_EQ(stored["Wide"].tc, "100000");
   EXPECT_EQ(stored["Wide"].c_p, std::string(9, ' '));
 
-  // Abort ends the run at the first alert with exit code 2.
+  // Abort ends the run at the first alert with exit code 2; every addition
+  // before it stands in mh1.dbf, and the failed one left its field blank.
   TempDir again;
-  write_ti({{"a1", "1", "A"}});
-  write_mh({{"a1", "Big"}});
-  write_core({{"1", "", "999999"}, {"1", "", "1"}});
+  write_ti({{"a1", "1", "A"}, {"a2", "2", "B"}});
+  write_mh({{"a1", "Big"}, {"a2", "Small"}});
+  write_core({{"2", "", "7"}, {"1", "", "999999"}, {"1", "", "1"}, {"2", "", "5"}});
   EXPECT_EQ(run_tesmur("yA").exit_code, 2);
+  stored = sums();
+  EXPECT_EQ(stored["Big"].tc, "      ");
+  EXPECT_EQ(stored["Small"].tc, "     7");
 }
 
 }  // namespace
