@@ -53,7 +53,7 @@ namespace fs = std::filesystem;
 
 struct Pass {
   const char* name;
-  std::vector<const char*> files;  // what it leaves; empty: every file it changes
+  std::vector<const char*> files;  // what it leaves; {"*"}: every file it changes
   std::function<void(tesmur::Runtime&)> run;
   // Closes every table after it: the import's passes each open their own;
   // the network steps close them only where the program does.
@@ -88,27 +88,27 @@ const std::vector<Pass>& network_steps() {
   static std::optional<net::JournalTermVertices> vertices;
   static int64_t terms = 0;
   static const std::vector<Pass> kSteps = {
-      {"string.wos", {}, net::write_wos_query, false},
-      {"term table", {}, [](tesmur::Runtime& rt) { terms = net::build_term_table(rt); }, false},
-      {"mtrx.net", {}, [](tesmur::Runtime& rt) { net::write_article_network(rt, terms); }, false},
-      {"string.pubmed", {}, net::write_pubmed_query, false},
-      {"times cited", {}, net::sum_times_cited},
-      {"joins", {}, [](tesmur::Runtime& rt) {
+      {"string.wos", {"*"}, net::write_wos_query, false},
+      {"term table", {"*"}, [](tesmur::Runtime& rt) { terms = net::build_term_table(rt); }, false},
+      {"mtrx.net", {"*"}, [](tesmur::Runtime& rt) { net::write_article_network(rt, terms); }, false},
+      {"string.pubmed", {"*"}, net::write_pubmed_query, false},
+      {"times cited", {"*"}, net::sum_times_cited},
+      {"joins", {"*"}, [](tesmur::Runtime& rt) {
          joins.emplace(net::read_citation_joins(rt));
          journal_pairs = std::async(std::launch::async, net::count_journal_pairs, std::cref(*joins));
        }, false},
-      {"cr_mh.net", {}, [](tesmur::Runtime& rt) { net::write_reference_network(rt, *joins); }, false},
-      {"jcr_mh.net", {}, [](tesmur::Runtime& rt) {
+      {"cr_mh.net", {"*"}, [](tesmur::Runtime& rt) { net::write_reference_network(rt, *joins); }, false},
+      {"jcr_mh.net", {"*"}, [](tesmur::Runtime& rt) {
          vertices.emplace(net::write_journal_network(rt, *joins, journal_pairs.get()));
        }, false},
-      {"jcr_mh_a.net", {}, [](tesmur::Runtime& rt) {
+      {"jcr_mh_a.net", {"*"}, [](tesmur::Runtime& rt) {
          net::write_three_mode_network(rt, *joins, *vertices);
          vertices.reset();
          joins.reset();
        }},
-      {"citations/occ", {}, net::compute_citations_per_occurrence, false},
-      {"mtrx.txt", {}, net::write_occurrence_matrix},
-      {"renumber", {}, net::renumber_terms},
+      {"citations/occ", {"*"}, net::compute_citations_per_occurrence, false},
+      {"mtrx.txt", {"*"}, net::write_occurrence_matrix},
+      {"renumber", {"*"}, net::renumber_terms},
   };
   return kSteps;
 }
@@ -195,7 +195,7 @@ std::vector<const Pass*> steps_of(bool whole) {
       const auto size = fs::file_size(file, error);
       if (!error) r.left += size;
     }
-    if (pass.files.empty()) r.left = bytes_changed_since(since);
+    if (pass.files.size() == 1 && std::strcmp(pass.files[0], "*") == 0) r.left = bytes_changed_since(since);
     results.push_back(r);
   }
   const int alerts = alert.count;
