@@ -372,6 +372,9 @@ void bench(int64_t records, int runs, bool keep, bool whole) {
       total_left += r.left;
       total_written += r.written;
     }
+    // A whole run rewrites some files step after step: its bytes are those
+    // of the files it leaves.
+    if (whole) total_left = bytes_changed_since(fs::file_time_type::min());
     const double total_plain = plain_write_seconds(total_left);
     std::printf("  %-14s %8.2f %8s %8s %10.1f %10.1f %8.2f %6.2f\n", whole ? "whole run" : "import", total, "", "", total_left / 1e6,
                 total_written / 1e6, total_plain, total_plain > 0 ? total / total_plain : 0.0);
