@@ -15,7 +15,8 @@ RecordWalk::RecordWalk(WorkArea& lines, WorkArea* core)
     : lines_(lines),
       core_(core),
       tag_field_(lines.field_index("fieldn")),
-      value_field_(lines.field_index("data")) {}
+      value_field_(lines.field_index("data")),
+      key_field_(core == nullptr ? -1 : core->field_index("nr")) {}
 
 RecordWalk::~RecordWalk() {
   // A walk left midway leaves the area on its row, unless the pass has
@@ -124,7 +125,12 @@ std::string without_chunk_breaks(std::string_view value) {
 }
 
 void RecordWalk::take_key() {
-  key_ = std::string(text::trim_right(core_->get("nr")));
+  // Without the field, the read by name raises its alert each time.
+  if (key_field_ < 0) {
+    key_ = std::string(text::trim_right(core_->get("nr")));
+    return;
+  }
+  key_.assign(text::trim_right(core_->get(key_field_)));
 }
 
 }  // namespace tesmur::import

@@ -88,6 +88,7 @@ class RecordWalk {
   WorkArea* core_;
   int tag_field_;
   int value_field_;
+  int key_field_;  // `nr` of core.dbf
   std::string key_;
 
   bool block_reads_ = false;
