@@ -63,8 +63,9 @@ void copy_without_leading_break() {
       continue;
     }
     if (out >= 0 && whole > skip) files::write(out, bytes.substr(skip, whole - skip));
-    // The short block, read into blanks.
-    if (out >= 0) files::write(out, text::trim_right(bytes.substr(std::max(whole, skip), kBlock - (whole > 0 ? 0 : skip))));
+    // The short block, read into blanks; the first one loses the CR LF.
+    const size_t from = std::max(whole, skip);
+    if (out >= 0) files::write(out, text::trim_right(bytes.substr(from, whole + kBlock - from)));
     break;
   }
   if (in >= 0) files::close(in);
