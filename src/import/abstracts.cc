@@ -2,6 +2,7 @@
 // stored, "| " and the abstract. The lines are captured in temp.txt through
 // the printer channel (CR LF before every line) and copied in 512-byte blocks
 // without the CR LF that opens the capture.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -42,22 +43,30 @@ void capture(Runtime& rt) {
 
 // Each block is read into 512 blanks; the last, short one is written without
 // its trailing blanks, which are only the filling since every captured line
-// ends with the last character of an abstract that is not a blank.
+// ends with the last character of an abstract that is not a blank. Blocks
+// are read and written many at a time: a read fills whole blocks until the
+// file ends, so the bytes are those of one block at a time.
 void copy_without_leading_break() {
+  constexpr int kBlocksAtOnce = 2048;
   const int in = files::open_read("temp.txt");
   files::erase("abstract.txt");
   const int out = files::create("abstract.txt");
   std::string buffer;
-  for (int block = 0;; ++block) {
-    buffer.assign(kBlock, ' ');
-    const int got = in >= 0 ? files::read(in, buffer, kBlock) : 0;
+  for (bool first = true;; first = false) {
+    buffer.assign(kBlock * kBlocksAtOnce, ' ');
+    const int got = in >= 0 ? files::read(in, buffer, kBlock * kBlocksAtOnce) : 0;
+    const size_t whole = static_cast<size_t>(got / kBlock) * kBlock;
     std::string_view bytes = buffer;
-    if (block == 0) bytes.remove_prefix(2);
-    if (got < kBlock) {
-      if (out >= 0) files::write(out, text::trim_right(bytes));
-      break;
+    const size_t skip = first ? 2 : 0;  // the CR LF that opens the capture
+    if (got == kBlock * kBlocksAtOnce) {
+      if (out >= 0) files::write(out, bytes.substr(skip));
+      continue;
     }
-    if (out >= 0) files::write(out, bytes);
+    if (out >= 0 && whole > skip) files::write(out, bytes.substr(skip, whole - skip));
+    // The short block, read into blanks; the first one loses the CR LF.
+    const size_t from = std::max(whole, skip);
+    if (out >= 0) files::write(out, text::trim_right(bytes.substr(from, whole + kBlock - from)));
+    break;
   }
   if (in >= 0) files::close(in);
   if (out >= 0) files::close(out);

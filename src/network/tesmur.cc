@@ -75,6 +75,8 @@ void tesmur2(Runtime& rt) {
   rt.clear_all();
 }
 
+}  // namespace
+
 void renumber_terms(Runtime& rt) {
   WorkArea& mh1 = rt.db.select(1);
   mh1.open("mh1.dbf");
@@ -83,8 +85,6 @@ void renumber_terms(Runtime& rt) {
     term.put_number(vrecno, static_cast<double>(term.recno()));
   });
 }
-
-}  // namespace
 
 void tesmur(Runtime& rt) {
   rt.console.clear();

@@ -14,4 +14,7 @@ inline constexpr const char* kPubmedInstructions = "docs/pubmed-tables.md";
 
 void tesmur(Runtime& rt);
 
+// The last step of a run: vrecno of mh1.dbf becomes each row's number.
+void renumber_terms(Runtime& rt);
+
 }  // namespace tesmur::network

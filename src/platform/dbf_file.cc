@@ -531,6 +531,22 @@ bool DbfFile::truncate(int64_t count) {
   return ok;
 }
 
+int64_t DbfFile::read_ahead(int64_t first, char* out, size_t capacity) {
+  if (first < 1 || first > count_ || record_length_ <= 0) return 0;
+  if (changed_ && !flush()) return 0;
+  const int64_t n = std::min<int64_t>(count_ - first + 1, static_cast<int64_t>(capacity) / record_length_);
+  const size_t want = static_cast<size_t>(n * record_length_);
+  const off_t at = static_cast<off_t>(header_length_ + (first - 1) * record_length_);
+  size_t done = 0;
+  while (done < want) {
+    const ssize_t got = ::pread(fd_, out + done, want - done, at + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done) / record_length_;
+}
+
 bool DbfFile::flush() {
   if (!changed_) return true;
   // Changed pages go out in file order, consecutive ones in one write.

@@ -73,6 +73,14 @@ class DbfFile {
   // Writes back the changed pages and the header.
   bool flush();
 
+  // Copies records from `first` on straight from the file into `out`, as
+  // many whole ones as fit in `capacity` bytes, after writing back the
+  // changed pages: a forward scan by a reader that changes nothing gets
+  // the same bytes as through the cache, without it. Returns how many it
+  // copied; 0 at the end or when the file cannot be read (reported later
+  // by the cache's own read of that record).
+  int64_t read_ahead(int64_t first, char* out, size_t capacity);
+
   FileErrors& errors() { return errors_; }
 
  private:

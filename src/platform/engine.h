@@ -120,6 +120,17 @@ class WorkArea {
   double number(std::string_view field) const;
   std::string memo(std::string_view field) const;
 
+  // For a forward scan in record order that changes nothing: the records
+  // from `first` on as stored, copied straight from the file into `out`, as
+  // many whole ones as fit; how many were copied, 0 at the end, on a read
+  // failure (the area's own reads report it), or without a table. The
+  // area's place does not move.
+  int64_t read_ahead(int64_t first, char* out, size_t capacity);
+  int record_length() const;      // 0 without a table
+  // Whether a scan visits every record in record order: no index, no filter.
+  bool in_record_order() const { return table_ && !index_ && !filter_; }
+  int field_offset(int field) const;  // where a field starts in the stored record
+
   // Calls `update` on every visible record, from the first in the active
   // order to the end, marked records included.
   void replace_all(const std::function<void(WorkArea&)>& update);

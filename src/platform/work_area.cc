@@ -495,6 +495,17 @@ std::string_view WorkArea::memo_text(int field) const {
   return cache.text;
 }
 
+int64_t WorkArea::read_ahead(int64_t first, char* out, size_t capacity) {
+  return table_ ? table_->dbf().read_ahead(first, out, capacity) : 0;
+}
+
+int WorkArea::record_length() const { return table_ ? table_->dbf().record_length() : 0; }
+
+int WorkArea::field_offset(int field) const {
+  if (!table_ || field < 0 || static_cast<size_t>(field) >= table_->dbf().fields().size()) return -1;
+  return table_->dbf().offset(field);
+}
+
 std::string_view WorkArea::get(int field) const {
   if (eof() || field < 0 || static_cast<size_t>(field) >= table_->dbf().fields().size()) return {};
   const FieldDef& def = table_->dbf().fields()[static_cast<size_t>(field)];

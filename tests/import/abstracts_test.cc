@@ -51,12 +51,14 @@ TEST(Abstracts, WhichRecordsGiveALine) {
 // temp.txt from its third byte on, blanks at a block's end included.
 TEST(Abstracts, BlockEdges) {
   // temp.txt is CR LF, 10 columns of key and bar, the abstract.
-  for (size_t temp_size : {510u, 511u, 512u, 513u, 1023u, 1024u, 1025u, 3000u}) {
+  // Also across the edge of the many blocks read at once (2048).
+  for (size_t temp_size : {510u, 511u, 512u, 513u, 1023u, 1024u, 1025u, 3000u, 1048575u, 1048576u, 1048577u, 1049089u}) {
     SCOPED_TRACE(temp_size);
     TempDir dir;
     std::string abstract(temp_size - 12, 'w');
     for (size_t i = 5; i < abstract.size(); i += 7) abstract[i] = ' ';
     if (temp_size > 512) abstract[512 - 12 - 1] = ' ';  // the 512th byte of temp.txt
+    if (temp_size > 1048576) abstract[1048576 - 12 - 1] = ' ';  // the last byte of the first read
     abstract.back() = '.';
     export_abstracts({{{"ab", abstract}}});
     std::string temp = read_file("temp.txt");
