@@ -229,26 +229,9 @@ PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint3
     uint64_t base;
     uint32_t term_group;
   };
-  std::vector<uint32_t> start(lefts + 1, 0);
-  uint64_t triples = 0;
+  // Both visits take the blocks in the same order: article, then reference row.
   const size_t articles = static_cast<size_t>(joins.articles);
-  for (size_t k = 0; k < articles; ++k) {
-    const uint32_t group = joins.term_group[k], record = joins.record_group[k];
-    const size_t terms = joins.term_rows.size(group);
-    if (terms == 0) continue;
-    const uint32_t* row = joins.ref_rows.first(record);
-    for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
-      const uint32_t left = left_of_row[row[r]];
-      if (left == kNone) continue;
-      ++start[left + 1];
-      triples += terms;
-    }
-  }
-  for (size_t l = 0; l < lefts; ++l) start[l + 1] += start[l];
-  std::vector<Block> blocks(start[lefts]);
-  {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    uint64_t base = 0;
+  auto each_block = [&](auto&& take) {
     for (size_t k = 0; k < articles; ++k) {
       const uint32_t group = joins.term_group[k], record = joins.record_group[k];
       const size_t terms = joins.term_rows.size(group);
@@ -256,11 +239,25 @@ PairCounts PairCounts::count(const CitationJoins& joins, const std::vector<uint3
       const uint32_t* row = joins.ref_rows.first(record);
       for (size_t r = 0; r < joins.ref_rows.size(record); ++r) {
         const uint32_t left = left_of_row[row[r]];
-        if (left == kNone) continue;
-        blocks[next[left]++] = {base, group};
-        base += terms;
+        if (left != kNone) take(left, group, terms);
       }
     }
+  };
+  std::vector<uint32_t> start(lefts + 1, 0);
+  uint64_t triples = 0;
+  each_block([&](uint32_t left, uint32_t, size_t terms) {
+    ++start[left + 1];
+    triples += terms;
+  });
+  for (size_t l = 0; l < lefts; ++l) start[l + 1] += start[l];
+  std::vector<Block> blocks(start[lefts]);
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    uint64_t base = 0;
+    each_block([&](uint32_t left, uint32_t group, size_t terms) {
+      blocks[next[left]++] = {base, group};
+      base += terms;
+    });
   }
 
   // The left values are shared out among a few threads in ranges of about

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/alert.h"
 #include "platform/files.h"
@@ -65,13 +66,7 @@ void DirectOutput::write(std::string_view bytes) {
     if (failure_.empty()) failure_ = text;
     return;
   }
-  AlertInfo info;
-  info.kind = ErrorKind::kIO;
-  info.code = ErrorCode::kWriteFailed;
-  info.where = "print to " + name_;
-  info.text = text;
-  info.place = info.where;
-  alert_.raise(info);
+  raise_write_failed(text);
 }
 
 void DirectOutput::close() {
@@ -82,13 +77,18 @@ void DirectOutput::close() {
       failure_ = "The file " + name_ + " cannot be written: " + std::strerror(errno) + ".";
   }
   if (failure_.empty()) return;
+  const std::string text = std::move(failure_);
+  failure_.clear();
+  raise_write_failed(text);
+}
+
+void DirectOutput::raise_write_failed(const std::string& text) {
   AlertInfo info;
   info.kind = ErrorKind::kIO;
   info.code = ErrorCode::kWriteFailed;
   info.where = "print to " + name_;
-  info.text = failure_;
+  info.text = text;
   info.place = info.where;
-  failure_.clear();
   alert_.raise(info);
 }
 

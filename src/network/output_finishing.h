@@ -39,6 +39,7 @@ class DirectOutput {
 
  private:
   void write(std::string_view bytes);
+  void raise_write_failed(const std::string& text);
 
   Alert& alert_;
   std::string name_;

@@ -22,13 +22,10 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 void run_passes(const std::vector<std::string>& lines, int records, Alert& alert) {
-  write_line_table(lines);
-  write_core_keys(records);
-  StringKeys keys("");
-  Console console(keys, nullptr);
-  Runtime rt(console, alert);
-  import::text_author_pass(rt);
-  import::address_pass(rt);
+  run_on_lines(lines, records, [](Runtime& rt) {
+    import::text_author_pass(rt);
+    import::address_pass(rt);
+  }, alert);
 }
 
 void run_passes(const std::vector<std::string>& lines, int records) {

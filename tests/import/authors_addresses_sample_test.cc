@@ -9,26 +9,16 @@
 #include <string>
 
 #include "support/program.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
 const std::string kChecker = TESMUR_SOURCE_DIR "/tests/import/check_authors_addresses.py";
 
-bool have_dbfread() {
-  const std::string command = std::string(kPython) + " -c 'import dbfread' >/dev/null 2>&1";
-  return std::filesystem::exists(kPython) && std::system(command.c_str()) == 0;
-}
-
 bool check_folder(const std::string& export_path, std::string* report) {
-  const std::string out = (std::filesystem::temp_directory_path() / "tesmur-check-authors.out").string();
-  const std::string command = std::string(kPython) + " '" + kChecker + "' '" + export_path + "' >'" + out + "' 2>&1";
-  const int status = std::system(command.c_str());
-  *report = read_file(out);
-  std::filesystem::remove(out);
-  return status == 0;
+  return run_python_script(kChecker, "'" + export_path + "'", report);
 }
 
 // The export as data.txt beside empty PubMed tables, so that the run goes on
@@ -59,7 +49,7 @@ const char kOwnReferenceTooWide[] = "value too wide for field CR of core.dbf";
 TEST(SampleExports, AuthorsAndAddressesOfEveryExport) {
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
-  if (!have_dbfread()) GTEST_SKIP() << "Debian's python3-dbfread is needed";
+  if (!python_has("dbfread")) GTEST_SKIP() << "Debian's python3-dbfread is needed";
   int exports = 0, with_alert = 0;
   for (const auto& entry : std::filesystem::directory_iterator(data + "/wos")) {
     if (!entry.is_regular_file()) continue;

@@ -1,25 +1,19 @@
 // Every real export imported through the program, its cr.dbf checked against
 // the export's lines by an independent reading (cited_references_check.py).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/program.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
 const std::string kScript = TESMUR_SOURCE_DIR "/tests/import/cited_references_check.py";
-
-bool python_has(const std::string& module) {
-  const std::string command = std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 TEST(CitedReferencesSampleData, EveryExportImported) {
   const std::string data = sample_data_dir();
@@ -41,13 +35,8 @@ TEST(CitedReferencesSampleData, EveryExportImported) {
     EXPECT_EQ(run.err.find("cr.dbf"), std::string::npos) << run.err;
     ASSERT_TRUE(std::filesystem::exists("cr.dbf"));
 
-    const std::string report = (std::filesystem::temp_directory_path() /
-                                ("tesmur-cr-check-" + std::to_string(getpid()))).string();
-    const std::string command =
-        std::string(kPython) + " '" + kScript + "' data.txt cr.dbf core.dbf >'" + report + "' 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << read_file(report);
-    std::filesystem::remove(report);
+    std::string report;
+    EXPECT_TRUE(run_python_script(kScript, "data.txt cr.dbf core.dbf", &report)) << report;
     ++checked;
   }
   EXPECT_GT(checked, 0);

@@ -29,13 +29,8 @@ std::vector<std::string> row(const std::string& nr, const std::string& cr, const
 // Runs the pass over a line table of `lines` with `records` core keys and
 // returns cr.dbf; `seen` receives the alerts raised (none expected without).
 Rows run_pass(const std::vector<std::string>& lines, int records, CountingAlert* seen = nullptr) {
-  write_line_table(lines);
-  write_core_keys(records);
-  StringKeys keys("");
-  Console console(keys, nullptr);
   CountingAlert alert;
-  Runtime rt(console, alert);
-  import::cited_reference_pass(rt);
+  run_on_lines(lines, records, import::cited_reference_pass, alert);
   if (seen != nullptr) *seen = alert;
   else EXPECT_EQ(alert.count, 0);
   return read_table("cr.dbf");

@@ -15,27 +15,17 @@
 #include "first_steps.h"
 #include "platform/text.h"
 #include "support/program.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
 const std::string kChecker = TESMUR_SOURCE_DIR "/tests/import/check_first_steps.py";
-
-bool have_dbfread() {
-  const std::string command = std::string(kPython) + " -c 'import dbfread' >/dev/null 2>&1";
-  return std::filesystem::exists(kPython) && std::system(command.c_str()) == 0;
-}
 
 // Runs the checker on the current folder; its report, and whether it passed.
 bool check_folder(const std::string& export_path, std::string* report) {
-  const std::string out = (std::filesystem::temp_directory_path() / "tesmur-check-first-steps.out").string();
-  const std::string command = std::string(kPython) + " '" + kChecker + "' '" + export_path + "' . >'" + out + "' 2>&1";
-  const int status = std::system(command.c_str());
-  *report = read_file(out);
-  std::filesystem::remove(out);
-  return status == 0;
+  return run_python_script(kChecker, "'" + export_path + "' .", report);
 }
 
 int64_t peak_kib() {
@@ -47,7 +37,7 @@ int64_t peak_kib() {
 TEST(SampleExports, EveryExportThroughTheCoreFieldPass) {
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
-  if (!have_dbfread()) GTEST_SKIP() << "Debian's python3-dbfread is needed";
+  if (!python_has("dbfread")) GTEST_SKIP() << "Debian's python3-dbfread is needed";
   int exports = 0;
   for (const auto& entry : std::filesystem::directory_iterator(data + "/wos")) {
     if (!entry.is_regular_file()) continue;
@@ -75,14 +65,9 @@ TEST(SampleExports, PairedExportThroughTheWholeRun) {
   // times cited that the network builder uses come from the export.
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
-  if (!std::filesystem::exists(kPython) ||
-      std::system((std::string(kPython) + " -c 'import dbf' >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "Debian's python3-dbf is needed";
+  if (!python_has("dbf")) GTEST_SKIP() << "Debian's python3-dbf is needed";
   TempDir dir;
-  const std::string tool = std::filesystem::path(data).parent_path().string() + "/tools/mkpubmed.py";
-  const std::string medline = data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt";
-  ASSERT_EQ(std::system((std::string(kPython) + " '" + tool + "' '" + medline + "' --out . >/dev/null 2>&1").c_str()),
-            0);
+  ASSERT_EQ(make_pubmed_tables(data, data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt"), 0);
   const std::string export_path = data + "/wos/ccbaumler_colorectal_wos-plaintext-savedrecs.txt";
   std::filesystem::copy_file(export_path, "data.txt");
 
@@ -141,7 +126,7 @@ std::string three_records() {
 }
 
 TEST(BadInput, TruncatedExport) {
-  if (!have_dbfread()) GTEST_SKIP() << "Debian's python3-dbfread is needed";
+  if (!python_has("dbfread")) GTEST_SKIP() << "Debian's python3-dbfread is needed";
   const std::string whole = three_records();
   const std::string pt_line = "\nPT J\n";
   const size_t second = whole.find(pt_line) + 1;

@@ -13,12 +13,11 @@
 #include "import/category_list.h"
 #include "platform/text.h"
 #include "support/program.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
-
-const char kPython[] = "/usr/bin/python3";
 
 struct PairedSet {
   const char* wos;
@@ -218,7 +217,7 @@ void check_set(const std::string& data, const PairedSet& set) {
 TEST(FullRun, PairedSamplesEveryOutput) {
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
-  if (!have_tool(std::string(kPython) + " -c 'import dbfread, igraph'"))
+  if (!python_has("dbfread") || !python_has("igraph"))
     GTEST_SKIP() << "Debian's python3-dbfread and python3-igraph are needed";
   if (!have_tool("pspp --version")) GTEST_SKIP() << "pspp is needed";
   for (const PairedSet& set : kSets) check_set(data, set);

@@ -39,4 +39,13 @@ void write_core_keys(int records) {
   rt.clear_all();
 }
 
+void run_on_lines(const std::vector<std::string>& lines, int records, void (*pass)(Runtime&), Alert& alert) {
+  write_line_table(lines);
+  write_core_keys(records);
+  StringKeys keys("");
+  Console console(keys, nullptr);
+  Runtime rt(console, alert);
+  pass(rt);
+}
+
 }  // namespace tesmur::test

@@ -19,13 +19,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // Writes the line table and the core keys, runs the pass and expects no alert.
 void run_pass(const std::vector<std::string>& lines, int records) {
-  write_line_table(lines);
-  write_core_keys(records);
-  StringKeys keys("");
-  Console console(keys, nullptr);
   CountingAlert alert;
-  Runtime rt(console, alert);
-  import::text_author_pass(rt);
+  run_on_lines(lines, records, import::text_author_pass, alert);
   EXPECT_EQ(alert.count, 0) << alert.last.text;
 }
 

@@ -14,12 +14,11 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
-
-const char kPython[] = "/usr/bin/python3";
 
 struct Citing {
   std::string pmid, tc;
@@ -96,13 +95,9 @@ Network read_network(const std::string& file) {
 TEST(CitationSample, RealExportAndMedlineFileAgree) {
   const std::string data = sample_data_dir();
   if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
-  if (std::system((std::string(kPython) + " -c 'import dbf' >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "Debian's python3-dbf is needed";
+  if (!python_has("dbf")) GTEST_SKIP() << "Debian's python3-dbf is needed";
   TempDir dir;
-  const std::string tool = std::filesystem::path(data).parent_path().string() + "/tools/mkpubmed.py";
-  const std::string medline = data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt";
-  ASSERT_EQ(std::system((std::string(kPython) + " '" + tool + "' '" + medline + "' --out . >/dev/null 2>&1").c_str()),
-            0);
+  ASSERT_EQ(make_pubmed_tables(data, data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt"), 0);
   const std::vector<Citing> records = read_export(data + "/wos/ccbaumler_colorectal_wos-plaintext-savedrecs.txt");
   ASSERT_GT(records.size(), 100u);
   write_wos_tables(records);

@@ -7,12 +7,11 @@
 #include <filesystem>
 
 #include "network/fixtures.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
-
-const char kPython[] = "/usr/bin/python3";
 
 bool runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -59,7 +58,7 @@ TEST(Clients, PsppReadsTheMatrixThroughTheSyntax) {
 }
 
 TEST(Clients, IgraphReadsTheNetworks) {
-  if (!runs(std::string(kPython) + " -c 'import igraph'")) GTEST_SKIP() << "Debian's python3-igraph is needed";
+  if (!python_has("igraph")) GTEST_SKIP() << "Debian's python3-igraph is needed";
   TempDir dir;
   write_inputs();
   ASSERT_EQ(run_tesmur("y").exit_code, 0);

@@ -4,6 +4,7 @@
 #include "platform/alert.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 namespace tesmur::test {
 namespace {
@@ -56,6 +57,14 @@ void write_core(const std::vector<WosRecord>& records, const std::vector<CitedRo
     cr.put("journalcr", row.journalcr);
   }
   rt.clear_all();
+}
+
+std::vector<std::string> pair_rows(const std::string& table) {
+  std::vector<std::string> rows;
+  for (const auto& row : read_table(table))
+    rows.push_back(std::string(text::trim_right(row[0])) + "|" + std::string(text::trim_right(row[1])) + "|" +
+                   std::string(text::trim(row[2])));
+  return rows;
 }
 
 }  // namespace tesmur::test

@@ -34,4 +34,8 @@ struct CitedRow {
 // (nr n1, n2, ...) and cr.dbf with one row per cited reference.
 void write_core(const std::vector<WosRecord>& records, const std::vector<CitedRow>& cited = {});
 
+// The rows of a pair table or of its two tables by vertex, each as
+// "left|term|count": the texts trimmed on the right, the count trimmed.
+std::vector<std::string> pair_rows(const std::string& table);
+
 }  // namespace tesmur::test

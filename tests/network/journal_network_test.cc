@@ -8,15 +8,6 @@
 namespace tesmur::test {
 namespace {
 
-// Each row as "jcr|mh|cojj", fields trimmed on the right.
-std::vector<std::string> rows_of(const std::string& table) {
-  std::vector<std::string> rows;
-  for (const auto& row : read_table(table))
-    rows.push_back(std::string(text::trim_right(row[0])) + "|" + std::string(text::trim_right(row[1])) + "|" +
-                   std::string(text::trim(row[2])));
-  return rows;
-}
-
 TEST(JournalNetwork, WorkedExample) {
   TempDir dir;
   write_ti({{"a1", "1001", "One"}, {"a2", "1002", "Two"}});
@@ -36,10 +27,10 @@ TEST(JournalNetwork, WorkedExample) {
             "      1         4       1\n"
             "      2         3       1\n"
             "      2         4       1");
-  EXPECT_EQ(rows_of("mh_jcr.dbf"),
+  EXPECT_EQ(pair_rows("mh_jcr.dbf"),
             (std::vector<std::string>{"ALPHA J|Humans|2", "ALPHA J|Mice|1", "BETA J|Humans|1", "BETA J|Mice|1"}));
-  EXPECT_EQ(rows_of("jcr3.dbf"), (std::vector<std::string>{"ALPHA J|Humans|2", "BETA J|Humans|1"}));
-  EXPECT_EQ(rows_of("mh3.dbf"), (std::vector<std::string>{"ALPHA J|Humans|2", "ALPHA J|Mice|1"}));
+  EXPECT_EQ(pair_rows("jcr3.dbf"), (std::vector<std::string>{"ALPHA J|Humans|2", "BETA J|Humans|1"}));
+  EXPECT_EQ(pair_rows("mh3.dbf"), (std::vector<std::string>{"ALPHA J|Humans|2", "ALPHA J|Mice|1"}));
   // The structure table holds the pair table's definition.
   auto fields = read_table("temp.dbf");
   ASSERT_EQ(fields.size(), 3u);
@@ -78,7 +69,7 @@ TEST(JournalNetwork, JournalsAndTerms) {
     write_mh(c.terms);
     write_core({{"7", "", "1"}}, c.cited);
     ASSERT_EQ(run_tesmur("y").exit_code, 0);
-    EXPECT_EQ(rows_of("mh_jcr.dbf"), c.pairs);
+    EXPECT_EQ(pair_rows("mh_jcr.dbf"), c.pairs);
     if (c.pairs.empty()) {
       EXPECT_EQ(read_file("jcr_mh.net"), "*Vertices 0   0\n*Edges");
       EXPECT_TRUE(read_table("jcr3.dbf").empty());
@@ -94,7 +85,7 @@ TEST(JournalNetwork, PairKeepsItsFirstPlaceAcrossArticles) {
   write_core({{"1", "", "0"}, {"2", "", "0"}, {"3", "", "0"}},
              {{"n1", "R", "J2"}, {"n2", "R", "J1"}, {"n3", "R", "J2"}, {"n2", "R", "J2"}});
   ASSERT_EQ(run_tesmur("y").exit_code, 0);
-  EXPECT_EQ(rows_of("mh_jcr.dbf"),
+  EXPECT_EQ(pair_rows("mh_jcr.dbf"),
             (std::vector<std::string>{"J2|Mice|3", "J1|Rats|1", "J1|Mice|1", "J2|Rats|1"}));
   EXPECT_EQ(read_file("jcr_mh.net"),
             "*Vertices 4   2\n1   \"J1\"\n2   \"J2\"\n3   \"Mice\"\n4   \"Rats\"\n*Edges\n"

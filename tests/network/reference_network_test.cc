@@ -25,15 +25,6 @@ void write_example() {
              {{"n1", kDoe, "J BIOL CHEM"}, {"n2", kRoe, "NATURE"}, {"n2", kDoe, "J BIOL CHEM"}});
 }
 
-// Each row as "cr|mh|coocc", fields trimmed.
-std::vector<std::string> rows_of(const std::string& table) {
-  std::vector<std::string> rows;
-  for (const auto& row : read_table(table))
-    rows.push_back(std::string(text::trim_right(row[0])) + "|" + std::string(text::trim_right(row[1])) + "|" +
-                   std::string(text::trim(row[2])));
-  return rows;
-}
-
 TEST(ReferenceNetwork, WorkedExample) {
   TempDir dir;
   write_example();
@@ -51,10 +42,10 @@ TEST(ReferenceNetwork, WorkedExample) {
             "      1         4       2\n"
             "      1         3       1");
   const std::string doe = std::string(kDoe), roe = std::string(kRoe);
-  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{roe + "|Humans|1", roe + "|Brain|1",
+  EXPECT_EQ(pair_rows("mh_cr.dbf"), (std::vector<std::string>{roe + "|Humans|1", roe + "|Brain|1",
                                                             doe + "|Humans|2", doe + "|Brain|1"}));
   // Each vertex row is the first pair row that holds its value.
-  EXPECT_EQ(rows_of("cr3.dbf"), (std::vector<std::string>{doe + "|Humans|2", roe + "|Humans|1"}));
+  EXPECT_EQ(pair_rows("cr3.dbf"), (std::vector<std::string>{doe + "|Humans|2", roe + "|Humans|1"}));
   // mh3.dbf as the journal network leaves it: the first rows of its own pairs.
   EXPECT_EQ(read_table("mh_cr.dbf")[0][0].size(), 49u);
   auto fields = read_table("temp.dbf");
@@ -100,7 +91,7 @@ TEST(ReferenceNetwork, WhoTakesPart) {
     write_mh(c.terms);
     write_core(c.records, c.cited);
     ASSERT_EQ(run_tesmur("y").exit_code, 0);
-    EXPECT_EQ(rows_of("mh_cr.dbf"), c.pairs);
+    EXPECT_EQ(pair_rows("mh_cr.dbf"), c.pairs);
     if (c.pairs.empty()) {
       EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 0   0\n*Edges");
       EXPECT_TRUE(read_table("cr3.dbf").empty());
@@ -119,7 +110,7 @@ TEST(ReferenceNetwork, FirstFortyNineCharactersMakeThePair) {
   ASSERT_EQ(run_tesmur("y").exit_code, 0);
   // The term with double quotes came back cut from the term table; the
   // pairs read mh.dbf itself, so it pairs whole.
-  EXPECT_EQ(rows_of("mh_cr.dbf"),
+  EXPECT_EQ(pair_rows("mh_cr.dbf"),
             (std::vector<std::string>{stem + "|" + term_stem + "|4", stem + "|\"Quoted\"|2"}));
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 3   1\n1   \"" + stem + "\"\n2   \"\"Quoted\"\"\n3   \"" + term_stem +
                                         "\"\n*Edges\n      1         3       4\n      1         2       2");
@@ -131,7 +122,7 @@ TEST(ReferenceNetwork, EndOfFileByteInALabelIsDropped) {
   write_mh({{"x1", "T"}});
   write_core({{"5", "", "1"}}, {{"n1", "A\x1A" "B", "J"}});
   ASSERT_EQ(run_tesmur("y").exit_code, 0);
-  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"A\x1A" "B|T|1"}));
+  EXPECT_EQ(pair_rows("mh_cr.dbf"), (std::vector<std::string>{"A\x1A" "B|T|1"}));
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"AB\"\n2   \"T\"\n*Edges\n      1         2       1");
 }
 
@@ -232,9 +223,9 @@ TEST(ReferenceNetwork, CountsTooWideForTheirField) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("field COOCC"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("field COJJ"), std::string::npos) << run.err;
-  EXPECT_EQ(rows_of("mh_cr.dbf"), (std::vector<std::string>{"R|T|10000"}));
+  EXPECT_EQ(pair_rows("mh_cr.dbf"), (std::vector<std::string>{"R|T|10000"}));
   EXPECT_EQ(read_file("cr_mh.net"), "*Vertices 2   1\n1   \"R\"\n2   \"T\"\n*Edges\n      1         2   10000");
-  EXPECT_EQ(rows_of("mh_jcr.dbf"), (std::vector<std::string>{"J|T|"}));
+  EXPECT_EQ(pair_rows("mh_jcr.dbf"), (std::vector<std::string>{"J|T|"}));
   EXPECT_EQ(read_file("jcr_mh.net"), "*Vertices 2   1\n1   \"J\"\n2   \"T\"\n*Edges\n      1         2       0");
 }
 
@@ -281,8 +272,8 @@ TEST(ReferenceNetwork, RandomTablesAgreeWithAPlainWalk) {
     }
     for (std::string& pair : pairs) pair += "|" + std::to_string(count[pair]);
     for (std::string& pair : journal_pairs) pair += "|" + std::to_string(journal_count[pair]);
-    EXPECT_EQ(rows_of("mh_cr.dbf"), pairs);
-    EXPECT_EQ(rows_of("mh_jcr.dbf"), journal_pairs);
+    EXPECT_EQ(pair_rows("mh_cr.dbf"), pairs);
+    EXPECT_EQ(pair_rows("mh_jcr.dbf"), journal_pairs);
   }
 }
 

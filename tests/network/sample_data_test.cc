@@ -11,17 +11,11 @@
 
 #include "network/fixtures.h"
 #include "platform/text.h"
+#include "support/python.h"
 #include "support/temp_dir.h"
 
 namespace tesmur::test {
 namespace {
-
-const char kPython[] = "/usr/bin/python3";
-
-bool python_has(const std::string& module) {
-  std::string command = std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 std::string capture(const std::string& command) {
   std::string out_file =
@@ -38,9 +32,7 @@ TEST(SampleData, MedlineTablesThroughTheTermTableAndNetwork) {
   if (!python_has("dbf") || !python_has("igraph"))
     GTEST_SKIP() << "Debian's python3-dbf and python3-igraph are needed";
   TempDir dir;
-  std::string tool = std::filesystem::path(data).parent_path().string() + "/tools/mkpubmed.py";
-  std::string medline = data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt";
-  ASSERT_EQ(std::system((std::string(kPython) + " '" + tool + "' '" + medline + "' --out . >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(make_pubmed_tables(data, data + "/pubmed/ccbaumler_colorectal_pubmed-plaintext-colorectal-set.txt"), 0);
 
   // First run: every PMID of ti.dbf is in the Web of Science query.
   ASSERT_EQ(run_tesmur("y").exit_code, 0);

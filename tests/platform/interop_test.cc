@@ -9,18 +9,13 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "support/python.h"
 #include "table_fixture.h"
 
 namespace tesmur::test {
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
 const std::string kScript = TESMUR_SOURCE_DIR "/tests/platform/dbf_interop.py";
-
-bool python_has(const std::string& module) {
-  const std::string command = std::string(kPython) + " -c 'import " + module + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 std::string escaped(std::string_view value) {
   std::string out;
