@@ -29,7 +29,7 @@ void Console::clear() {
   col_ = 0;
   if (display_ != nullptr) {
     display_->clear();
-    show_cursor();
+    show_now();
   }
 }
 
@@ -61,9 +61,16 @@ void Console::show_cursor() {
   if (display_ != nullptr) display_->cursor(row_, col_);
 }
 
+// The run may work for long before it next reads a key; what it has just
+// drawn (a notice, a blank screen, an echoed line) shows meanwhile.
+void Console::show_now() {
+  show_cursor();
+  if (display_ != nullptr) display_->flush();
+}
+
 void Console::say(int row, int col, std::string_view text) {
   put_text(row, col, text);
-  show_cursor();
+  show_now();
 }
 
 char Console::question(int row, int col, std::string_view text, char preset) {
@@ -96,7 +103,7 @@ int Console::wait(std::string_view prompt) {
 void Console::print_line(std::string_view text) {
   line_break();
   put_text(row_, 0, text);
-  show_cursor();
+  show_now();
 }
 
 int Console::read_key() {

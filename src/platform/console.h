@@ -34,7 +34,9 @@ class StringKeys : public KeySource {
   size_t next_ = 0;
 };
 
-// What the console draws on: a terminal, a plain transcript, or nothing.
+// What the console draws on: a terminal, a plain transcript, or nothing. The
+// console flushes it after every clear, positioned text and printed line, and
+// before every key read.
 class Display {
  public:
   virtual ~Display() = default;
@@ -99,6 +101,7 @@ class Console {
   void put_text(int row, int col, std::string_view text);
   void line_break();
   void show_cursor();
+  void show_now();
 
   KeySource& keys_;
   Display* display_;

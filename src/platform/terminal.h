@@ -10,8 +10,8 @@
 
 namespace tesmur {
 
-// Draws the screen on a terminal with ANSI sequences, buffered until a key is
-// awaited (flush) or the display ends.
+// Draws the screen on a terminal with ANSI sequences, buffered until the
+// console flushes it or the display ends.
 std::unique_ptr<Display> make_terminal_display(FILE* out);
 
 // A readable log without escape sequences: each printed line on a line of

@@ -168,6 +168,38 @@ TEST(ConsoleTest, WaitPromptOnRowAfterCursor) {
   EXPECT_EQ(t.console.row_text(16), row_with(0, "Any key >"));
 }
 
+// On a terminal each drawing shows at once, without waiting for the next key:
+// the run may work for minutes under the notice it has just shown.
+TEST(ConsoleTest, TerminalShowsEachDrawingAtOnce) {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&data, &size);
+  ASSERT_NE(out, nullptr);
+  {
+    StringKeys keys("");
+    std::unique_ptr<Display> display = make_terminal_display(out);
+    Console console(keys, display.get());
+    auto written = [&] { return size == 0 ? std::string() : std::string(data, size); };
+    struct Step {
+      const char* name;
+      void (*draw)(Console&);
+      std::string shown;  // what the terminal has received last
+    };
+    const Step steps[] = {
+        {"clear", [](Console& c) { c.clear(); }, "\x1b[2J"},
+        {"say", [](Console& c) { c.say(12, 1, "Processing. Please wait."); }, "\x1b[13;2HProcessing. Please wait."},
+        {"print_line", [](Console& c) { c.print_line("PMID = ("); }, "\x1b[14;1HPMID = ("},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.draw(console);
+      EXPECT_TRUE(written().ends_with(step.shown)) << written();
+    }
+  }
+  std::fclose(out);
+  std::free(data);
+}
+
 // The transcript written when standard output is no terminal: readable lines
 // and no escape sequences.
 TEST(ConsoleTest, TranscriptReadsAsPlainLines) {
