@@ -27,10 +27,11 @@ class TerminalDisplay : public Display {
   }
 
   ~TerminalDisplay() override {
-    // Leave the terminal as found: full scroll region, plain attributes, the
-    // shell's prompt below the screen.
+    // Leave the terminal as found: full scroll region, plain attributes, and
+    // the shell's prompt on the row below the cursor, so that the last screen
+    // stays where it stood (a cursor on the bottom row scrolls it by one).
     buffer_ += "\x1b[r\x1b[0m";
-    buffer_ += "\x1b[" + std::to_string(Console::kRows) + ";1H\r\n";
+    buffer_ += "\x1b[" + std::to_string(want_row_ + 1) + ";1H\r\n";
     write_out();
   }
 

@@ -74,6 +74,11 @@ TEST(Terminal, EntryDialogueAndAdviceAtTheirRowsAndColumns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(read_file("exit-code"), "0\n");
+  // The last screen stays where it stood; the shell goes on below its cursor.
+  rows = tmux.screen();
+  EXPECT_EQ(rows[15], "   Use first 'string.wos' to generate the file with");
+  EXPECT_EQ(rows[16], "   citation information in the Web of Science");
+  EXPECT_EQ(rows[17], "Press any key to continue ...");
   EXPECT_EQ(read_file("string.wos"), "\nPMID = (\n )");
 }
 
