@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "network/fixtures.h"
 #include "platform/runtime.h"
 #include "support/screen.h"
@@ -81,6 +83,109 @@ TEST(EntryDialogue, OnlyNRunsTheImport) {
     // The import's pause shows "Any key >" at row 16; the early stop shows
     // its own prompt at row 17.
     EXPECT_EQ(s.keys.screens[1].at(16, 0, 9) == "Any key >", c.imports);
+  }
+}
+
+// What the display is given after the last key read of a whole run: a clear
+// as "clear" (several in a row as one), every text as "row,col|text".
+struct WatchedRun {
+  explicit WatchedRun(std::string keys) : keys(std::move(keys)), console(marks, &display), rt(console, alert) {
+    this->keys.attach(console);
+  }
+  struct Marks : KeySource {
+    int read_key() override {
+      last_key_at = run->display.texts.size();
+      return run->keys.read_key();
+    }
+    WatchedRun* run = nullptr;
+    size_t last_key_at = 0;
+  };
+  std::vector<std::string> after_last_key() const {
+    std::vector<std::string> events;
+    for (size_t i = marks.last_key_at; i < display.texts.size(); ++i) {
+      const auto& [row, col, text] = display.texts[i];
+      std::string event = row < 0 ? "clear" : std::to_string(row) + "," + std::to_string(col) + "|" + text;
+      if (event != "clear" || events.empty() || events.back() != "clear") events.push_back(event);
+    }
+    return events;
+  }
+
+  ScriptedKeys keys;
+  Marks marks;
+  RecordingDisplay display;
+  Console console;
+  CountingAlert alert;
+  Runtime rt;
+};
+
+std::vector<std::string> lines_of(const std::string& file, bool leading_break) {
+  std::string text = read_file(file);
+  if (leading_break) text.erase(0, 1);
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+    lines.push_back(text.substr(from, at - from));
+  lines.push_back(text.substr(from));
+  return lines;
+}
+
+// The lines of string.wos, mtrx.net and string.pubmed scroll by below the
+// question exactly when the import did not run; the second module's notice
+// stands from its start on, and the screen is blank from the matrix on.
+TEST(WholeRun, ScreenAfterTheLastKey) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool with_export;
+    std::string answer;  // the answer in its field, or nothing after a pause
+    int first_echo_row;  // -1: nothing echoed
+  };
+  const Case cases[] = {
+      {"answer Y", "y", false, "18,43|y", 19},
+      {"retry declined", "n n", false, "11,25|n", 12},
+      {"import ran", "n ", true, "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_ti({{"n1", "1001", "One"}, {"n2", "1002", "Two"}});
+    write_mh({{"n1", "Humans"}, {"n2", "Mice"}, {"n2", "Humans"}});
+    if (c.with_export) {
+      write_file("data.txt",
+                 "PT J\nAU Doe, J\nTI One\nSO J BIOL CHEM\nPY 2001\nTC 6\nPM 1001\n"
+                 "CR Roe R, 1999, NATURE, V401, P3\nER\n\nEF\n");
+    } else {
+      write_core({{"1002", "", "4"}, {"1001", "", "6"}}, {{"n1", "ROE R, 1999, NATURE, V401, P3", "NATURE"}});
+    }
+    WatchedRun run(c.keys);
+    run.marks.run = &run;
+    network::tesmur(run.rt);
+    EXPECT_EQ(run.alert.count, 0) << run.alert.last.where << ": " << run.alert.last.text;
+    ASSERT_TRUE(std::filesystem::exists("mtrx.sps"));
+
+    std::vector<std::string> expected;
+    if (!c.answer.empty()) expected.push_back(c.answer);
+    if (c.first_echo_row < 0) {
+      expected.insert(expected.end(), {"clear", "12,1|Processing. Please wait.", "13,1|Processing. Please wait.", "clear",
+                  "14,1|Processing. Please wait.", "clear"});
+    } else {
+      std::vector<std::string> echoed = lines_of("string.wos", true);
+      for (const std::string& line : lines_of("mtrx.net", false)) echoed.push_back(line);
+      for (const std::string& line : lines_of("string.pubmed", true)) echoed.push_back(line);
+      int row = c.first_echo_row;
+      for (const std::string& line : echoed) {
+        expected.push_back(std::to_string(row) + ",0|" + line);
+        row = std::min(row + 1, 24);
+      }
+      expected.push_back("clear");
+    }
+    expected.push_back("10,3| Please, wait. ");
+    expected.push_back("clear");
+    EXPECT_EQ(run.after_last_key(), expected);
+
+    const Screen end = snapshot(run.console);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(end.rows[r], std::string(80, ' ')) << r;
+    EXPECT_FALSE(run.rt.out.echo());
   }
 }
 
