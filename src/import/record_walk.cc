@@ -72,25 +72,24 @@ bool RecordWalk::begin(StartTest start) {
     bool meets = start == StartTest::kTagIsPT ? t == kRecordTag
                                               : t.find("PT") != std::string_view::npos;
     if (meets) break;
-    if (block_reads_) {
-      ++recno_;
-      load_row();
-    } else {
-      lines_.skip(1);
-    }
+    step();
   }
   if (at_end()) return false;
   if (core_ != nullptr) {
     core_->go_top();
     take_key();
   }
+  step();
+  return true;
+}
+
+void RecordWalk::step() {
   if (block_reads_) {
     ++recno_;
     load_row();
   } else {
     lines_.skip(1);
   }
-  return true;
 }
 
 bool RecordWalk::engine_at_end() const { return lines_.eof(); }
@@ -104,12 +103,7 @@ void RecordWalk::next_row() {
     core_->skip(1);
     take_key();
   }
-  if (block_reads_) {
-    ++recno_;
-    load_row();
-  } else {
-    lines_.skip(1);
-  }
+  step();
 }
 
 std::string without_chunk_breaks(std::string_view value) {

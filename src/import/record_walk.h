@@ -73,6 +73,7 @@ class RecordWalk {
     int width = 0;
   };
   void take_key();
+  void step();  // one row down, from the block or through the engine
   bool engine_at_end() const;
   std::string_view engine_field(int field) const;
   std::string_view row_field(const Field& f) const {
