@@ -11,6 +11,7 @@
 #include "import/country_rules.h"
 #include "import/passes.h"
 #include "import/record_walk.h"
+#include "import/tables.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -126,12 +127,6 @@ void remove_repeats(WorkArea& cs) {
   cs.pack();
 }
 
-void empty_table(WorkArea& area, const char* name) {
-  area.open(name);
-  area.replace_all([](WorkArea& a) { a.delete_record(); });
-  area.pack();
-}
-
 }  // namespace
 
 void address_pass(Runtime& rt) {
@@ -141,8 +136,8 @@ void address_pass(Runtime& rt) {
   WorkArea& core = rt.db.select(2);
   core.open("core.dbf");
   WorkArea& cs = rt.db.select(5);
-  empty_table(cs, "cs.dbf");
-  empty_table(rt.db.select(3), "csau.dbf");
+  open_empty(cs, "cs.dbf");
+  open_empty(rt.db.select(3), "csau.dbf");
   WorkArea& full_names = rt.db.select(8);
   full_names.open("af.dbf");
   full_names.index_on({{"au"}, false}, "au8");

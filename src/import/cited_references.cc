@@ -17,6 +17,7 @@
 #include "import/passes.h"
 #include "import/record_walk.h"
 #include "import/reference_rules.h"
+#include "import/tables.h"
 #include "platform/field_value.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -161,11 +162,6 @@ void write_rows_in_order(WorkArea& lines, WorkArea& core, WorkArea& cr, const Co
   for (cr.go_top(); !cr.eof(); cr.skip())
     if (!reference_kept(cr.get(c.text))) cr.delete_record();
   cr.pack();
-}
-
-void empty_table(WorkArea& table) {
-  table.replace_all([](WorkArea& row) { row.delete_record(); });
-  table.pack();
 }
 
 }  // namespace

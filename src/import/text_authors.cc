@@ -12,6 +12,7 @@
 
 #include "import/passes.h"
 #include "import/record_walk.h"
+#include "import/tables.h"
 #include "platform/memo_file.h"  // the blocks a memo takes
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -105,12 +106,6 @@ void list_rows(RecordWalk& walk, WorkArea& table) {
   } while (!walk.at_end() && walk.at_continuation());
 }
 
-void empty_table(WorkArea& area, const char* name) {
-  area.open(name);
-  area.replace_all([](WorkArea& a) { a.delete_record(); });
-  area.pack();
-}
-
 }  // namespace
 
 void text_author_pass(Runtime& rt) {
@@ -119,9 +114,9 @@ void text_author_pass(Runtime& rt) {
   lines.open("data.dbf");
   WorkArea& core = rt.db.select(2);
   core.open("core.dbf");
-  empty_table(rt.db.select(3), "au.dbf");
-  empty_table(rt.db.select(4), "af.dbf");
-  empty_table(rt.db.select(5), "em.dbf");
+  open_empty(rt.db.select(3), "au.dbf");
+  open_empty(rt.db.select(4), "af.dbf");
+  open_empty(rt.db.select(5), "em.dbf");
 
   int joined_field[std::size(kJoined)];
   for (size_t i = 0; i < std::size(kJoined); ++i) joined_field[i] = core.field_index(kJoined[i].field);
