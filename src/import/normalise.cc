@@ -17,6 +17,7 @@
 #include "import/passes.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 namespace tesmur::import {
 namespace {
@@ -124,9 +125,7 @@ void normalise_export(Runtime& rt) {
       // The last chunk, shorter than 100 bytes and perhaps empty.
       const size_t before = out.size();
       normalise_chunk(block.data() + at, n - at, out);
-      size_t end = out.size();
-      while (end > before && out[end - 1] == ' ') --end;
-      out.resize(end);
+      out.resize(before + text::trim_right(std::string_view(out).substr(before)).size());
       ok = write_out(out_handle, out);
       break;
     }
