@@ -83,8 +83,7 @@ void category_step(Runtime& rt) {
   count_rows(rt);
   write_vector(rt);
   rt.clear_all();
-  write_record_summary(rt);
-  rt.clear_all();
+  write_record_summary(rt);  // it ends on the clear-everything step
 }
 
 }  // namespace tesmur::import
