@@ -60,8 +60,9 @@ void count_rows(Runtime& rt) {
   }
 }
 
-// wc10.vec: "*Vertices 224", then every count in list order (a blank count
-// gives 0), then an empty line, each line after its line feed.
+// wc10.vec: "*Vertices 224" (the list's length), then every count in list
+// order (a blank count gives 0), then an empty line, each line after its line
+// feed.
 void write_vector(Runtime& rt) {
   WorkArea& counts = rt.db.select(1);
   counts.clear_orders();
@@ -69,7 +70,7 @@ void write_vector(Runtime& rt) {
   const int count = network::need_field(counts, "number");
   rt.out.attach_text("wc10.vec");
   rt.out.set_text_on(true);
-  rt.out.print("*Vertices 224");
+  rt.out.print("*Vertices " + text::plain(static_cast<int64_t>(kCategoryCount)));
   for (; !counts.eof(); counts.skip()) rt.out.print(text::plain(static_cast<int64_t>(counts.number(count))));
   rt.out.print("");
   rt.out.set_text_on(false);
