@@ -94,6 +94,7 @@ const std::vector<Pass>& network_steps() {
       {"string.pubmed", {"*"}, net::write_pubmed_query, false},
       {"times cited", {"*"}, net::sum_times_cited},
       {"joins", {"*"}, [](tesmur::Runtime& rt) {
+         net::start_reference_network(rt);  // as the run does: the pair table first
          joins.emplace(net::read_citation_joins(rt));
          journal_pairs = std::async(std::launch::async, net::count_journal_pairs, std::cref(*joins));
        }, false},
