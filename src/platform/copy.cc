@@ -47,18 +47,7 @@ void WorkArea::copy_to(std::string_view to) {
     }
     if (target->memo->errors().failed()) break;
   }
-  out.flush();
-  if (target->memo != nullptr) target->memo->flush();
-  if (out.errors().failed() || (target->memo != nullptr && target->memo->errors().failed())) {
-    const FileError error = (out.errors().failed() ? out.errors() : target->memo->errors()).take();
-    target.reset();  // its files go
-    raise(static_cast<int>(error.code), where, error.text, where);
-    return;
-  }
-  if (!commit_table_files(*target, errors)) {
-    target.reset();
-    raise_file_error(where, errors);
-  }
+  commit_new_table(target, where);
 }
 
 }  // namespace tesmur

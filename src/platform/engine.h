@@ -22,6 +22,7 @@ class LineReader;
 class FileErrors;
 class Table;
 class Index;
+struct TableFiles;
 
 struct FieldDef {
   std::string name;  // upper case, at most 10 characters
@@ -188,6 +189,9 @@ class WorkArea {
   // Raises the pending failure of the table's files (or of `errors`), if any.
   bool check_files(const std::string& where);
   void raise_file_error(const std::string& where, FileErrors& errors);
+  // Writes out a new table begun under temporary names and gives it its own
+  // name; on a failure its files go, then the alert is raised.
+  void commit_new_table(std::shared_ptr<TableFiles>& files, const std::string& where);
   bool visible() const;
   void settle_forward();
 

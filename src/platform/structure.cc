@@ -209,16 +209,7 @@ void WorkArea::copy_structure_extended(std::string_view to) {
     row += text::right(field.decimals, 4);
     std::memcpy(record, row.data(), std::min<size_t>(row.size(), static_cast<size_t>(out.record_length())));
   }
-  if (!out.flush() || out.errors().failed()) {
-    const FileError error = out.errors().take();
-    files.reset();  // its files go
-    raise(static_cast<int>(error.code), where, error.text, where);
-    return;
-  }
-  if (!commit_table_files(*files, errors)) {
-    files.reset();
-    raise_file_error(where, errors);
-  }
+  commit_new_table(files, where);
 }
 
 }  // namespace tesmur

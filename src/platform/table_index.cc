@@ -48,6 +48,15 @@ uint64_t get_le(const unsigned char* p, int bytes) {
   return v;
 }
 
+// An entry's record number follows its key, most significant byte first, so
+// that equal keys compare in record order.
+void put_recno(char* at, uint32_t recno) {
+  at[0] = static_cast<char>(recno >> 24);
+  at[1] = static_cast<char>(recno >> 16);
+  at[2] = static_cast<char>(recno >> 8);
+  at[3] = static_cast<char>(recno);
+}
+
 std::string system_error() { return std::strerror(errno); }
 
 bool write_all(int fd, const char* bytes, size_t n) {
@@ -103,11 +112,7 @@ bool Index::build(DbfFile& table) {
     if (record == nullptr) return false;
     char* e = entries.data() + static_cast<size_t>(r - 1) * entry;
     make_key(record, e);
-    const uint32_t recno = static_cast<uint32_t>(r);
-    e[width] = static_cast<char>(recno >> 24);
-    e[width + 1] = static_cast<char>(recno >> 16);
-    e[width + 2] = static_cast<char>(recno >> 8);
-    e[width + 3] = static_cast<char>(recno);
+    put_recno(e + width, static_cast<uint32_t>(r));
   }
   order_.build(std::move(entries));
   cursor = order_.first();
@@ -172,10 +177,7 @@ bool Index::save_in_order(DbfFile& table, const std::vector<uint32_t>& recnos,
       }
       make_key(record, current.data());
     }
-    current[width] = static_cast<char>(recno >> 24);
-    current[width + 1] = static_cast<char>(recno >> 16);
-    current[width + 2] = static_cast<char>(recno >> 8);
-    current[width + 3] = static_cast<char>(recno);
+    put_recno(current.data() + width, recno);
     if (i > 0 && std::memcmp(previous.data(), current.data(), entry) >= 0) {
       *in_order = false;
       ok = false;

@@ -82,6 +82,18 @@ bool WorkArea::check_files(const std::string& where) {
   return ok;
 }
 
+void WorkArea::commit_new_table(std::shared_ptr<TableFiles>& files, const std::string& where) {
+  files->dbf->flush();
+  if (files->memo != nullptr) files->memo->flush();
+  FileErrors& written =
+      files->dbf->errors().failed() || files->memo == nullptr ? files->dbf->errors() : files->memo->errors();
+  FileErrors errors;
+  if (!written.failed() && commit_table_files(*files, errors)) return;
+  const FileError error = (written.failed() ? written : errors).take();
+  files.reset();  // its files go
+  raise(static_cast<int>(error.code), where, error.text, where);
+}
+
 // ---- the table ----
 
 void WorkArea::open(std::string_view name) {
