@@ -38,7 +38,6 @@
 #include "network/query_strings.h"
 #include "network/reference_network.h"
 #include "network/term_table.h"
-#include "network/tesmur.h"
 #include "network/three_mode_network.h"
 #include "network/times_cited.h"
 #include "platform/alert.h"

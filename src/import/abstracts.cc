@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "import/passes.h"
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -26,8 +26,8 @@ void capture(Runtime& rt) {
   rt.out.attach_printer("temp.txt");
   rt.out.set_printer_on(true);
   if (!core.eof()) {
-    const int key = network::need_field(core, "nr");
-    const int abstract = network::need_field(core, "ab");
+    const int key = need_field(core, "nr");
+    const int abstract = need_field(core, "ab");
     for (; !core.eof(); core.skip()) {
       std::string_view text = text::trim_right(core.get(abstract));
       if (!text::is_present(text)) continue;

@@ -6,7 +6,7 @@
 #include "import/category_list.h"
 #include "import/passes.h"
 #include "import/record_summary.h"
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -33,7 +33,7 @@ void make_count_table(Runtime& rt) {
   area.create_from("wc10.dbf", "temp.dbf");
   for (size_t n = 1; n <= kCategoryCount; ++n) area.append_blank();
   area.go_top();
-  const int name = network::need_field(area, "sc");
+  const int name = need_field(area, "sc");
   for (std::string_view category : kCategories) {
     if (area.eof()) break;
     area.put(name, category);
@@ -48,12 +48,12 @@ void make_count_table(Runtime& rt) {
 void count_rows(Runtime& rt) {
   WorkArea& counts = rt.db.area(1);
   counts.index_on({{"sc"}}, "sc.idx");
-  const int count = network::need_field(counts, "number");
+  const int count = need_field(counts, "number");
   WorkArea& rows = rt.db.select(2);
   rows.open("wc.dbf");
   rows.go_top();
   if (rows.eof()) return;
-  const int category = network::need_field(rows, "wc");
+  const int category = need_field(rows, "wc");
   for (; !rows.eof(); rows.skip()) {
     const std::string wanted = text::upper(text::trim_right(rows.get(category)));
     if (counts.seek(wanted)) counts.put_number(count, counts.number(count) + 1);
@@ -67,7 +67,7 @@ void write_vector(Runtime& rt) {
   WorkArea& counts = rt.db.select(1);
   counts.clear_orders();
   counts.go_top();
-  const int count = network::need_field(counts, "number");
+  const int count = need_field(counts, "number");
   rt.out.attach_text("wc10.vec");
   rt.out.set_text_on(true);
   rt.out.print("*Vertices " + text::plain(static_cast<int64_t>(kCategoryCount)));

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "import/passes.h"
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -63,8 +63,8 @@ void split_field(Runtime& rt, std::string_view source, std::string_view item_fie
   core.open("core.dbf");
   core.go_top();
   if (core.eof()) return;
-  const int key = network::need_field(core, "nr");
-  const int list = network::need_field(core, source);
+  const int key = need_field(core, "nr");
+  const int list = need_field(core, source);
   if (key < 0 || list < 0) return;
   rt.db.select(1);
   for (; !core.eof(); core.skip()) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "import/passes.h"
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -42,18 +42,18 @@ void own_reference_string(Runtime& rt) {
   authors.open("au.dbf");
   authors.index_on({{"nr"}}, "nr.idx");
   rt.db.select(1);
-  const int author_key = network::need_field(authors, "nr");
-  const int author_name = network::need_field(authors, "au");
-  const int author_position = network::need_field(authors, "aunr");
+  const int author_key = need_field(authors, "nr");
+  const int author_name = need_field(authors, "au");
+  const int author_position = need_field(authors, "aunr");
 
   core.go_top();
   if (core.eof()) return;
-  const int key = network::need_field(core, "nr");
-  const int year = network::need_field(core, "py");
-  const int journal = network::need_field(core, "j9");
-  const int volume = network::need_field(core, "vl");
-  const int page = network::need_field(core, "bp");
-  const int label = network::need_field(core, "cr");
+  const int key = need_field(core, "nr");
+  const int year = need_field(core, "py");
+  const int journal = need_field(core, "j9");
+  const int volume = need_field(core, "vl");
+  const int page = need_field(core, "bp");
+  const int label = need_field(core, "cr");
   for (; !core.eof(); core.skip()) {
     const std::string record_key(core.get(key));
     const std::string author = first_author(authors, author_key, author_name, author_position, record_key);

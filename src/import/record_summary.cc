@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 
@@ -26,20 +26,20 @@ void write_record_summary(Runtime& rt) {
   WorkArea& authors = rt.db.select(2);
   authors.open("au.dbf");
   authors.index_on({{"nr"}}, "nr.idx");
-  const int author_key = network::need_field(authors, "nr");
-  const int author_name = network::need_field(authors, "au");
+  const int author_key = need_field(authors, "nr");
+  const int author_name = need_field(authors, "au");
   rt.out.attach_text("batch.txt");
   rt.out.set_text_on(true);
   WorkArea& core = rt.db.select(1);
   core.open("core.dbf");
   core.go_top();
   if (!core.eof()) {
-    const int key = network::need_field(core, "nr");
-    const int title = network::need_field(core, "so");
-    const int journal = network::need_field(core, "j9");
-    const int year = network::need_field(core, "py");
-    const int volume = network::need_field(core, "vl");
-    const int page = network::need_field(core, "bp");
+    const int key = need_field(core, "nr");
+    const int title = need_field(core, "so");
+    const int journal = need_field(core, "j9");
+    const int year = need_field(core, "py");
+    const int volume = need_field(core, "vl");
+    const int page = need_field(core, "bp");
     for (; !core.eof(); core.skip()) {
       const std::string record_key(core.get(key));
       std::string author;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "network/output_finishing.h"
 #include "platform/runtime.h"
 #include "platform/text.h"

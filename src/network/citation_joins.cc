@@ -6,7 +6,7 @@
 #include <thread>
 #include <numeric>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 

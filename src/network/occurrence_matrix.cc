@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "network/output_finishing.h"
 #include "platform/files.h"
 #include "platform/runtime.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"

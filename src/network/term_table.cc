@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
@@ -93,6 +93,15 @@ int64_t build_term_table(Runtime& rt) {
     if (mh1.seek(term)) mh1.put_number(freq, static_cast<double>(run));
   }
   return term_count;
+}
+
+void renumber_terms(Runtime& rt) {
+  WorkArea& mh1 = rt.db.select(1);
+  mh1.open("mh1.dbf");
+  int vrecno = need_field(mh1, "vrecno");
+  mh1.replace_all([vrecno](WorkArea& term) {
+    term.put_number(vrecno, static_cast<double>(term.recno()));
+  });
 }
 
 }  // namespace tesmur::network

@@ -16,4 +16,7 @@ namespace tesmur::network {
 // mh.dbf in area 3 ordered by cr3.idx. Returns the number of terms.
 int64_t build_term_table(Runtime& rt);
 
+// The last step of a run: vrecno of mh1.dbf becomes each row's number.
+void renumber_terms(Runtime& rt);
+
 }  // namespace tesmur::network

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/fields.h"
+#include "platform/fields.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "network/tesmur.h"
 #include "platform/runtime.h"
 #include "support/program.h"
 #include "support/screen.h"

@@ -1,6 +1,6 @@
 // The entry dialogue and the early stop without Web of Science data, through
 // the screen model.
-#include "network/tesmur.h"
+#include "run/tesmur.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct Session {
   explicit Session(std::string keys) : keys(std::move(keys)), console(this->keys, nullptr), rt(console, alert) {
     this->keys.attach(console);
   }
-  void run() { network::tesmur(rt); }
+  void run() { run::tesmur(rt); }
 
   ScriptedKeys keys;
   Console console;
@@ -159,7 +159,7 @@ TEST(WholeRun, ScreenAfterTheLastKey) {
     }
     WatchedRun run(c.keys);
     run.marks.run = &run;
-    network::tesmur(run.rt);
+    run::tesmur(run.rt);
     EXPECT_EQ(run.alert.count, 0) << run.alert.last.where << ": " << run.alert.last.text;
     ASSERT_TRUE(std::filesystem::exists("mtrx.sps"));
 

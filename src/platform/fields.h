@@ -6,7 +6,7 @@
 
 #include "platform/engine.h"
 
-namespace tesmur::network {
+namespace tesmur {
 
 // Position of `name` in the open table; -1 (after the alert) when absent.
 // A closed area gives -1 without alert: its first positioning raises it.
@@ -16,4 +16,4 @@ inline int need_field(WorkArea& area, std::string_view name) {
   return field;
 }
 
-}  // namespace tesmur::network
+}  // namespace tesmur

@@ -6,7 +6,7 @@ namespace tesmur {
 struct Runtime;
 }
 
-namespace tesmur::network {
+namespace tesmur::run {
 
 // The row-6 address of the explanation: where this project documents how the
 // PubMed tables are prepared.
@@ -14,7 +14,4 @@ inline constexpr const char* kPubmedInstructions = "docs/pubmed-tables.md";
 
 void tesmur(Runtime& rt);
 
-// The last step of a run: vrecno of mh1.dbf becomes each row's number.
-void renumber_terms(Runtime& rt);
-
-}  // namespace tesmur::network
+}  // namespace tesmur::run

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "network/tesmur.h"
+#include "run/tesmur.h"
 #include "platform/alert.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -16,7 +16,7 @@ int main() {
   tesmur::Runtime rt(*io.console, alert);
   int exit_code = 0;
   try {
-    tesmur::network::tesmur(rt);
+    tesmur::run::tesmur(rt);
   } catch (const tesmur::AbortRun&) {
     exit_code = 2;
   } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-#include "network/tesmur.h"
+#include "run/tesmur.h"
 
 #include <functional>
 #include <future>
@@ -7,7 +7,6 @@
 #include "import/yoq.h"
 #include "network/article_network.h"
 #include "network/citation_joins.h"
-#include "network/fields.h"
 #include "network/journal_network.h"
 #include "network/occurrence_matrix.h"
 #include "network/query_strings.h"
@@ -19,7 +18,7 @@
 #include "platform/runtime.h"
 #include "platform/text.h"
 
-namespace tesmur::network {
+namespace tesmur::run {
 namespace {
 
 void explain(Runtime& rt) {
@@ -64,27 +63,18 @@ void tesmur2(Runtime& rt) {
   {
     // The three networks walk the same joins of ti.dbf, core.dbf, cr.dbf and
     // mh.dbf, none of which changes on the way; they are read once.
-    start_reference_network(rt);
-    const CitationJoins joins = read_citation_joins(rt);
-    std::future<PairCounts> journal_pairs = std::async(std::launch::async, count_journal_pairs, std::cref(joins));
-    write_reference_network(rt, joins);
-    const JournalTermVertices vertices = write_journal_network(rt, joins, journal_pairs.get());
-    write_three_mode_network(rt, joins, vertices);
+    network::start_reference_network(rt);
+    const network::CitationJoins joins = network::read_citation_joins(rt);
+    std::future<network::PairCounts> journal_pairs = std::async(std::launch::async, network::count_journal_pairs, std::cref(joins));
+    network::write_reference_network(rt, joins);
+    const network::JournalTermVertices vertices = network::write_journal_network(rt, joins, journal_pairs.get());
+    network::write_three_mode_network(rt, joins, vertices);
   }
   rt.out.set_echo(true);
   rt.clear_all();
 }
 
 }  // namespace
-
-void renumber_terms(Runtime& rt) {
-  WorkArea& mh1 = rt.db.select(1);
-  mh1.open("mh1.dbf");
-  int vrecno = need_field(mh1, "vrecno");
-  mh1.replace_all([vrecno](WorkArea& term) {
-    term.put_number(vrecno, static_cast<double>(term.recno()));
-  });
-}
 
 void tesmur(Runtime& rt) {
   rt.console.clear();
@@ -93,21 +83,21 @@ void tesmur(Runtime& rt) {
   char answer = rt.console.question(18, 3, "in .dbf files (by YOQ.exe)?      (Y/N) ", 'Y');
   if (text::upper(std::string(1, answer)) == "N") import::yoq(rt);
 
-  write_wos_query(rt);
+  network::write_wos_query(rt);
   if (!have_wos_data(rt)) return;
-  int64_t terms = build_term_table(rt);
-  write_article_network(rt, terms);
-  write_pubmed_query(rt);
-  sum_times_cited(rt);
+  int64_t terms = network::build_term_table(rt);
+  network::write_article_network(rt, terms);
+  network::write_pubmed_query(rt);
+  network::sum_times_cited(rt);
   rt.clear_all();  // also detaches string.pubmed
   tesmur2(rt);
   rt.clear_all();
-  compute_citations_per_occurrence(rt);
-  write_occurrence_matrix(rt);
+  network::compute_citations_per_occurrence(rt);
+  network::write_occurrence_matrix(rt);
 
   rt.clear_all();
-  renumber_terms(rt);
+  network::renumber_terms(rt);
   rt.clear_all();
 }
 
-}  // namespace tesmur::network
+}  // namespace tesmur::run
