@@ -10,19 +10,24 @@
 // Readers take the next free block to be the end of the file, whatever block
 // 0 says.
 // A memo starts at the beginning of a block and runs over as many blocks as
-// it needs: its text, then one end mark 0x1A, then zeros up to the end of its
-// last block; so it takes ceil((length + 1) / 512) blocks, and a memo of 511
-// bytes fills one block to its last byte. Reading stops at the first 0x1A,
-// so a doubled end mark of other writers reads as well; a memo without any
-// end mark stops at the end of the file.
+// it needs: its text, then the end mark 0x1A 0x1A, then zeros up to the end
+// of its last block; so it takes ceil((length + 2) / 512) blocks, and a memo
+// of 511 bytes takes two. (Some readers stop only at a doubled 0x1A and take
+// the padding and the memos after a single one for part of the memo.)
+// Reading stops at the first 0x1A, so the single end mark of other writers
+// and of older tables reads as well; a memo without any end mark stops at
+// the end of the file.
 // The record's memo field holds the first block's number right-aligned in 10
 // characters, blank when the record has no memo.
 // A rewritten memo that still fits the blocks of its old text stays there;
 // a longer one goes to fresh blocks at the end, and the old blocks stay
-// unused until the table is packed (pack writes a new, compact file).
+// unused until the table is packed (pack writes a new, compact file). The
+// old text's blocks are counted by the end it has: ceil((length + 2) / 512)
+// with a doubled mark, ceil((length + 1) / 512) with a single one, and the
+// blocks it fills without one; so a rewrite never runs into the next memo.
 // Before the first new memo goes to the end of a file whose last memo runs to
-// the end of the file without an end mark, the end mark is added there, so
-// that the old memo does not run on into the new one.
+// the end of the file without an end mark, 0x1A 0x1A is added there, so that
+// the old memo does not run on into the new one.
 
 #include "platform/memo_file.h"
 
@@ -40,6 +45,7 @@ namespace tesmur {
 namespace {
 
 constexpr char kEndMark = 0x1A;
+constexpr char kEndMarks[2] = {kEndMark, kEndMark};  // how our memos end
 constexpr size_t kReadStep = 8 * MemoFile::kBlockSize;
 
 std::string system_error() { return std::strerror(errno); }
@@ -178,9 +184,16 @@ bool MemoFile::read(uint64_t block, std::string* text) {
 int64_t MemoFile::blocks_taken(uint64_t block) {
   std::string text;
   if (!read(block, &text)) return 0;
-  // The text and its end mark. The byte after the mark is not looked at: it
-  // may be the first byte of the next memo.
-  return memo_blocks(text.size());
+  const int64_t length = static_cast<int64_t>(text.size());
+  const int64_t mark = static_cast<int64_t>(block) * kBlockSize + length;
+  // No end mark: the text fills its blocks up to the end of the file.
+  if (mark >= file_size_) return std::max<int64_t>(1, (length + kBlockSize - 1) / kBlockSize);
+  // A single end mark may fill its block to the last byte, with the next
+  // memo right after it: the byte after the mark counts only when it is a
+  // second mark.
+  char next = 0;
+  const bool doubled = mark + 1 < file_size_ && read_some(fd_, &next, 1, mark + 1) == 1 && next == kEndMark;
+  return (length + (doubled ? 2 : 1) + kBlockSize - 1) / kBlockSize;
 }
 
 bool MemoFile::close_tail() {
@@ -192,10 +205,10 @@ bool MemoFile::close_tail() {
     errors_.set(ErrorCode::kReadFailed, "cannot read memo file " + name_ + ": " + system_error());
     return false;
   }
-  // Our memos end with their end mark and zero padding; a last memo of
+  // Our memos end with their end marks and zero padding; a last memo of
   // another writer may stop at the end of the file without any.
   if (last == kEndMark || last == '\0') return true;
-  if (!write_all(&kEndMark, 1, file_size_)) return false;
+  if (!write_all(kEndMarks, sizeof kEndMarks, file_size_)) return false;
   next_free_ = static_cast<uint32_t>(std::max<int64_t>(next_free_, (file_size_ + kBlockSize - 1) / kBlockSize));
   return true;
 }
@@ -221,7 +234,7 @@ uint32_t MemoFile::write(uint64_t old_block, std::string_view text) {
   }
   std::string bytes(static_cast<size_t>(needed * kBlockSize), '\0');
   if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
-  bytes[text.size()] = kEndMark;
+  std::memcpy(bytes.data() + text.size(), kEndMarks, sizeof kEndMarks);
   if (!write_all(bytes.data(), bytes.size(), static_cast<int64_t>(block) * kBlockSize)) return 0;
   return block;
 }

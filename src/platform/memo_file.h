@@ -42,7 +42,8 @@ class MemoFile {
 
  private:
   MemoFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  // Blocks taken by the memo at `block`, its end mark included.
+  // Blocks taken by the memo at `block` with the end it has: a doubled end
+  // mark, a single one, or none when it runs to the end of the file.
   int64_t blocks_taken(uint64_t block);
   bool write_all(const char* bytes, size_t n, int64_t offset);
   // Ends a last memo that runs to the end of the file without an end mark.
@@ -67,9 +68,10 @@ uint64_t memo_block_in(std::string_view field);
 // false.
 bool put_memo_block(char* field, size_t width, uint64_t block);
 
-// Blocks that a memo of `length` bytes takes with its end mark.
+// Blocks that a memo of `length` bytes takes as written, with its end mark
+// 0x1A 0x1A.
 inline int64_t memo_blocks(size_t length) {
-  return static_cast<int64_t>((length + 1 + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize);
+  return static_cast<int64_t>((length + 2 + MemoFile::kBlockSize - 1) / MemoFile::kBlockSize);
 }
 
 }  // namespace tesmur

@@ -90,8 +90,9 @@ TEST(TextAuthorPass, LongJoinKeepsTheFirst254Characters) {
 TEST(TextAuthorPass, AbstractMemo) {
   TempDir dir;
   const std::string l1(200, 'a'), l2(200, 'b'), l3 = "last words";
-  // The fourth record's abstract comes to 511 bytes, which with the end mark
-  // fill exactly one block.
+  // The third record's abstract comes to 511 bytes: with its two end marks
+  // it takes a second block, so its version before the last line is stored
+  // and outgrown.
   const std::string f1(150, 'f'), f2(149, 'g');
   run_pass({"PT J", "AB One line only", "PT J", "AB " + l1, "   " + l2, "   " + l3, "PT J", "AB " + f1, "   " + f2,
             "   h", "PT J", "AB Next"},
@@ -109,18 +110,19 @@ TEST(TextAuthorPass, AbstractMemo) {
   const std::string w = f1 + " " + f2 + " " + pad("h", 210);
   ASSERT_EQ(w.size(), 511u);
   EXPECT_EQ(core_field(3, "ab"), w);
-  std::string expected(7 * 512, '\0');
-  expected[0] = 7;  // next free block
+  std::string expected(9 * 512, '\0');
+  expected[0] = 9;  // next free block
   expected[16] = 0x03;
   auto place = [&](size_t block, const std::string& memo) {
     expected.replace(block * 512, memo.size(), memo);
-    expected[block * 512 + memo.size()] = 0x1A;  // one end mark, then zeros
+    expected.replace(block * 512 + memo.size(), 2, "\x1A\x1A");  // the end mark, then zeros
   };
   place(1, pad("One line only", 210));
   place(2, v2);
   place(3, v3);
-  place(5, w);
-  place(6, pad("Next", 210));
+  place(5, f1 + " " + pad(f2, 210));
+  place(6, w);
+  place(8, pad("Next", 210));
   EXPECT_EQ(read_file("core.dbt"), expected);
 }
 

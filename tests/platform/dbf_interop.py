@@ -3,6 +3,7 @@
     dbf_interop.py dbfread TABLE     lists TABLE as dbfread reads it
     dbf_interop.py dbf TABLE         lists TABLE as python3-dbf reads it
     dbf_interop.py write TABLE       writes the sample table with python3-dbf
+    dbf_interop.py memos TABLE       compares every memo of TABLE as both read it
 
 A listing has one line per field, "F name type width decimals", then one
 line per record in record order, "L" (live) or "D" (deleted) followed by the
@@ -32,14 +33,13 @@ def line(deleted, values):
     return ("D" if deleted else "L") + "".join("|" + show(v) for v in values)
 
 
-def list_dbfread(path):
+def dbfread_rows(path, encoding):
+    """(deleted, values) of every record in record order, as dbfread reads
+    them."""
     import dbfread
-    table = dbfread.DBF(path, encoding="latin-1", load=True)
-    for f in table.fields:
-        print("F %s %s %d %d" % (f.name, f.type, f.length, f.decimal_count))
+    table = dbfread.DBF(path, encoding=encoding, load=True)
     # dbfread keeps live and deleted records apart; the record number puts
     # them back in order.
-    rows = [(False, r) for r in table.records] + [(True, r) for r in table.deleted]
     with open(path, "rb") as raw:
         header = raw.read(12)
         start = header[8] | header[9] << 8
@@ -53,8 +53,15 @@ def list_dbfread(path):
             flags.append(record[0:1] == b"*")
     live = iter(table.records)
     dead = iter(table.deleted)
-    for deleted in flags:
-        record = next(dead) if deleted else next(live)
+    rows = [(deleted, next(dead) if deleted else next(live)) for deleted in flags]
+    return table, rows
+
+
+def list_dbfread(path):
+    table, rows = dbfread_rows(path, "latin-1")
+    for f in table.fields:
+        print("F %s %s %d %d" % (f.name, f.type, f.length, f.decimal_count))
+    for deleted, record in rows:
         print(line(deleted, record.values()))
 
 
@@ -65,16 +72,41 @@ def list_dbf(path):
     for name in table.field_names:
         info = table.field_info(name)
         print("F %s %s %d %d" % (name.upper(), chr(info.field_type), info.length, info.decimal))
-    memos = [n for n in table.field_names if chr(table.field_info(n).field_type) == "M"]
     for record in table:
-        values = [record[n] for n in table.field_names]
-        # python3-dbf reads a memo on up to a doubled end mark; ours end with
-        # a single one, where their text ends.
-        for i, n in enumerate(table.field_names):
-            if n in memos and isinstance(values[i], str):
-                values[i] = values[i].split("\x1a", 1)[0]
-        print(line(dbf.is_deleted(record), values))
+        print(line(dbf.is_deleted(record), [record[n] for n in table.field_names]))
     table.close()
+
+
+def compare_memos(path):
+    """Every memo of the table as python3-dbf reads it (up to a doubled end
+    mark) and as dbfread reads it (up to the first one), uncut: the same text
+    for every record. Prints a summary line; exits with 1 and a line per
+    differing memo otherwise."""
+    import dbf
+    # A code page that maps every byte to a character of its own: equal
+    # texts are equal bytes.
+    _, rows = dbfread_rows(path, "cp437")
+    table = dbf.Table(path, codepage="cp437")
+    table.open(dbf.READ_ONLY)
+    memos = [n for n in table.field_names if chr(table.field_info(n).field_type) == "M"]
+    faults, count, characters = [], 0, 0
+    for number, (record, (_, row)) in enumerate(zip(table, rows), 1):
+        for name in memos:
+            by_dbf = record[name] or ""
+            by_dbfread = row[name.upper()] or ""
+            count += 1 if by_dbfread else 0
+            characters += len(by_dbfread)
+            if by_dbf != by_dbfread:
+                faults.append("record %d, %s: python3-dbf %d characters, dbfread %d" %
+                              (number, name.upper(), len(by_dbf), len(by_dbfread)))
+    records = len(table)
+    table.close()
+    print("records %d, memos %d, characters %d" % (records, count, characters))
+    if records != len(rows):
+        faults.append("python3-dbf reads %d records, dbfread %d" % (records, len(rows)))
+    for fault in faults[:20]:
+        print(fault)
+    sys.exit(1 if faults else 0)
 
 
 def write_sample(path):
@@ -90,4 +122,4 @@ def write_sample(path):
 
 if __name__ == "__main__":
     mode, path = sys.argv[1], sys.argv[2]
-    {"dbfread": list_dbfread, "dbf": list_dbf, "write": write_sample}[mode](path)
+    {"dbfread": list_dbfread, "dbf": list_dbf, "write": write_sample, "memos": compare_memos}[mode](path)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "support/program.h"
 #include "support/python.h"
 #include "table_fixture.h"
 
@@ -125,6 +126,24 @@ TEST_F(InteropTest, PythonDbfReadsOurMemos) {
   std::string expected = sample_listing_;
   expected.replace(expected.find('\xE9'), 1, "\xC3\xA9");
   EXPECT_EQ(run("dbf", "ours.dbf"), expected);
+}
+
+TEST_F(InteropTest, BothLibrariesReadTheAbstractsOfARealImportAlike) {
+  const std::string data = sample_data_dir();
+  if (data.empty()) GTEST_SKIP() << "the sample data folder ../shared/data is absent";
+  if (!python_has("dbf") || !python_has("dbfread")) GTEST_SKIP() << "python3-dbf or python3-dbfread is missing";
+  // python3-dbf reads a memo up to a doubled end mark, dbfread up to the
+  // first one: only memos that end with 0x1A 0x1A read alike in both.
+  std::filesystem::copy_file(data + "/wos/ccbaumler_colorectal_wos-plaintext-savedrecs.txt", "data.txt");
+  write_table("ti.dbf", {{"NR", 'C', 8, 0}, {"PMID", 'C', 10, 0}, {"CR", 'C', 150, 0}, {"TC", 'N', 6, 0}}, {});
+  write_table("mh.dbf", {{"NR", 'C', 8, 0}, {"MH", 'C', 80, 0}}, {});
+  // N, any key, and Skip all at the alert for a reprint address too wide
+  // for its field.
+  const RunResult import = run_tesmur("n ss");
+  ASSERT_EQ(import.exit_code, 0) << import.err;
+  std::string report;
+  EXPECT_TRUE(run_python_script(kScript, "memos core.dbf", &report)) << report;
+  EXPECT_EQ(report.rfind("records 137, memos 137, ", 0), 0u) << report;
 }
 
 TEST_F(InteropTest, WeReadTablesWrittenByPythonDbf) {

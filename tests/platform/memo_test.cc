@@ -49,7 +49,7 @@ class MemoTest : public TableTest {
   }
 };
 
-TEST_F(MemoTest, MemoStartsABlockAndEndsWithOneEndMark) {
+TEST_F(MemoTest, MemoStartsABlockAndEndsWithTwoEndMarks) {
   area.go_to(1);
   area.put("ab", "hello");
   EXPECT_EQ(area.get("ab"), "hello");
@@ -57,7 +57,7 @@ TEST_F(MemoTest, MemoStartsABlockAndEndsWithOneEndMark) {
   const std::string file = dbt();
   ASSERT_EQ(file.size(), 2u * 512);
   EXPECT_EQ(next_free(file), 2u);
-  EXPECT_EQ(file.substr(512, 7), std::string("hello\x1A\0", 7));  // zeros to the block's end
+  EXPECT_EQ(file.substr(512, 512), "hello\x1A\x1A" + std::string(505, '\0'));  // zeros to the block's end
   EXPECT_EQ(raw_field(2), "          ");  // no memo: blank
   area.go_to(2);
   EXPECT_EQ(area.get("ab"), "");
@@ -68,7 +68,7 @@ TEST_F(MemoTest, BlockCountIncludesTheEndMark) {
     size_t length;
     uint32_t blocks;
   };
-  const Case cases[] = {{1, 1}, {510, 1}, {511, 1}, {512, 2}, {1023, 2}, {1024, 3}};
+  const Case cases[] = {{1, 1}, {510, 1}, {511, 2}, {1022, 2}, {1023, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     area.create("core", kCore);
@@ -79,27 +79,87 @@ TEST_F(MemoTest, BlockCountIncludesTheEndMark) {
 }
 
 TEST_F(MemoTest, MemoThatFillsItsLastBlockEndsThere) {
-  // 511 bytes and the end mark fill one block, and the next memo starts
-  // right after it. That memo's first byte is no second end mark of the
-  // first: a longer rewrite of the first moves to the end and leaves it.
+  // 510 bytes and the two end marks fill one block, and the next memo
+  // starts right after it; 511 bytes put the second mark into a block of
+  // its own, which the memo keeps when it is rewritten.
   area.go_to(1);
-  area.put("ab", std::string(511, 'a'));
+  area.put("ab", std::string(510, 'a'));
   area.go_to(2);
-  area.put("ab", std::string("\x1A" "b", 2));
+  area.put("ab", std::string(511, 'b'));  // blocks 2-3
+  area.go_to(3);
+  area.put("ab", "c");  // block 4
+  std::string file = dbt();
+  EXPECT_EQ(next_free(file), 5u);
+  EXPECT_EQ(file.substr(512, 512), std::string(510, 'a') + "\x1A\x1A");
+  EXPECT_EQ(file.substr(1024, 1024), std::string(511, 'b') + "\x1A\x1A" + std::string(511, '\0'));
+  area.go_to(1);
+  area.put("ab", std::string(510, 'd'));  // fits: stays
+  area.go_to(2);
+  area.put("ab", std::string(1022, 'e'));  // fits its two blocks: stays
   EXPECT_EQ(raw_field(1), "         1");
   EXPECT_EQ(raw_field(2), "         2");
   area.go_to(1);
-  area.put("ab", std::string(511, 'c'));  // fits: stays
-  EXPECT_EQ(raw_field(1), "         1");
-  std::string file = dbt();
-  EXPECT_EQ(next_free(file), 3u);
-  EXPECT_EQ(file.substr(512, 512), std::string(511, 'c') + "\x1A");
-  area.go_to(1);
-  area.put("ab", std::string(600, 'd'));  // outgrows its one block
-  EXPECT_EQ(raw_field(1), "         3");
-  file = dbt();
-  EXPECT_EQ(next_free(file), 5u);
-  EXPECT_EQ(file.substr(1024, 3), std::string("\x1A" "b\x1A", 3));
+  area.put("ab", std::string(511, 'f'));  // outgrows its one block
+  EXPECT_EQ(raw_field(1), "         5");
+  EXPECT_EQ(next_free(dbt()), 7u);
+  const std::vector<std::string> texts = {std::string(511, 'f'), std::string(1022, 'e'), "c"};
+  for (int64_t r = 1; r <= 3; ++r) {
+    area.go_to(r);
+    EXPECT_EQ(area.get("ab"), texts[static_cast<size_t>(r - 1)]) << r;
+  }
+}
+
+TEST_F(MemoTest, RewriteCountsTheOldMemosBlocksByTheEndItHas) {
+  // Memo files of other writers and older tables: record 1's memo at block
+  // 1, record 2's memo (if any) after it. A rewrite of record 1 stays when it
+  // fits the blocks the old memo takes with the end it has, and else moves
+  // to the end; either way record 2's memo is untouched, and so is record
+  // 1's new text when a memo is added after it.
+  const std::string single_full = std::string(511, 'a') + "\x1A";  // one block
+  const std::string doubled_over = std::string(511, 'a') + "\x1A" + "\x1A" + std::string(511, '\0');  // two
+  const std::string next = std::string("next\x1A") + std::string(507, '\0');
+  struct Case {
+    const char* name;
+    std::string blocks;   // the memo file from block 1 on
+    const char* second;   // record 2's memo field
+    size_t rewrite;       // length of record 1's new text
+    const char* block;    // record 1's memo field afterwards
+  };
+  const Case cases[] = {
+      {"single mark, fits", single_full + next, "         2", 510, "         1"},
+      {"single mark filling its block, next memo right after", single_full + next, "         2", 511, "         3"},
+      {"doubled mark over a block's end, fits", doubled_over + next, "         3", 1022, "         1"},
+      {"doubled mark over a block's end, outgrown", doubled_over + next, "         3", 1023, "         4"},
+      {"no end mark, fits", std::string(512, 'a'), "          ", 510, "         1"},
+      // The end marks added after the old text take block 2.
+      {"no end mark, outgrown", std::string(512, 'a'), "          ", 511, "         3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    area.create("core", kCore);
+    for (int i = 0; i < 3; ++i) area.append_blank();
+    area.close();
+    std::string file(512, '\0');
+    file[0] = 1;  // stale: new memos go to the end of the file
+    write_bytes("core.dbt", file + c.blocks);
+    std::string dbf = bytes_of("core.dbf");
+    dbf.replace(kHeader + 9, 10, "         1");
+    dbf.replace(kHeader + kRecord + 9, 10, c.second);
+    write_bytes("core.dbf", dbf);
+    area.open("core");
+    area.go_to(1);
+    area.put("ab", std::string(c.rewrite, 'r'));
+    EXPECT_EQ(raw_field(1), c.block);
+    area.go_to(3);
+    area.put("ab", "added");
+    area.go_to(1);
+    EXPECT_EQ(area.get("ab"), std::string(c.rewrite, 'r'));
+    area.go_to(2);
+    EXPECT_EQ(area.get("ab"), c.blocks.size() > 512 ? "next" : "");
+    area.go_to(3);
+    EXPECT_EQ(area.get("ab"), "added");
+    EXPECT_EQ(alert.count, 0);
+  }
 }
 
 TEST_F(MemoTest, RewrittenMemoThatFitsStaysInPlace) {
