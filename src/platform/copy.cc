@@ -1,5 +1,5 @@
 // Copy of the visible records of a work area, in its active order, to a new
-// table with the same fields, deletion marks and memo texts.
+// table with the same fields, code page, deletion marks and memo texts.
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ void WorkArea::copy_to(std::string_view to) {
   FileErrors errors;
   // Written under a temporary name: an Abort or a failure on the way leaves
   // no partial table behind, and any old table of that name as it was.
-  std::shared_ptr<TableFiles> target = begin_table_files(file, fields, errors);
+  std::shared_ptr<TableFiles> target = begin_table_files(file, fields, errors, table_->dbf().code_page());
   if (!target) {
     raise_file_error(where, errors);
     return;

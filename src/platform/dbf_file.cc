@@ -7,7 +7,9 @@
 //        4    4  record count
 //        8    2  header length: 32 + 32 * fields + 1 (other writers may use more)
 //       10    2  record length: 1 + the sum of the field widths
-//       12   20  reserved, zero
+//       12   17  reserved, zero
+//       29    1  code page of the texts (0x03 Windows-1252), 0 when not known
+//       30    2  reserved, zero
 // Field descriptor, 32 bytes each, from offset 32, in field order:
 //        0   11  field name, upper case, NUL padded
 //       11    1  type: C text, N number, M memo, L logical, D date
@@ -16,6 +18,10 @@
 //       17    1  decimals (N only)
 //       18   14  reserved, zero
 // Terminator: one byte 0x0D after the last descriptor.
+// A new table gets this header with the code page of the table it copies, or
+// 0. An update writes back only the date and the record count: the version,
+// the code page, reserved bytes and descriptors of another writer stay as the
+// file has them, so that its readers still decode the texts.
 // Records from the header length on, record r at header + (r - 1) * length:
 // the deletion flag (blank, or "*" when marked) and then the field texts,
 // C padded with blanks, N right-aligned. No end-of-file byte is written;
@@ -166,7 +172,7 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
     errors_.set(ErrorCode::kCorruptTable, "table " + name_ + " is damaged: " + why);
     return false;
   };
-  version_ = header[0];
+  code_page_ = header[29];
   count_ = get32(header + 4);
   header_length_ = get16(header + 8);
   record_length_ = get16(header + 10);
@@ -215,7 +221,8 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
 }
 
 std::unique_ptr<DbfFile> DbfFile::create(const std::string& path, const std::string& name,
-                                         const std::vector<FieldDef>& fields, FileErrors& errors) {
+                                         const std::vector<FieldDef>& fields, FileErrors& errors,
+                                         unsigned char code_page) {
   if (fields.empty() || fields.size() > static_cast<size_t>(kMaxFields)) {
     errors.set(ErrorCode::kBadStructure, "cannot create " + name + ": no fields");
     return nullptr;
@@ -239,9 +246,9 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& path, const std::str
   file->fields_ = fields;
   file->record_length_ = offset;
   file->header_length_ = kHeaderSize + kDescriptorSize * static_cast<int>(fields.size()) + 1;
-  file->version_ = file->has_memo_ ? 0x83 : 0x03;
+  file->code_page_ = code_page;
   file->count_ = 0;
-  if (!file->write_header()) {
+  if (!file->write_new_header()) {
     FileError error = file->errors_.take();
     errors.set(error.code, std::move(error.text));
     return nullptr;
@@ -279,28 +286,31 @@ bool DbfFile::write_all(const char* bytes, size_t n, int64_t offset) {
   return true;
 }
 
-bool DbfFile::write_header() {
-  std::vector<unsigned char> header(static_cast<size_t>(kHeaderSize + kDescriptorSize * fields_.size() + 1), 0);
-  header[0] = version_;
+bool DbfFile::write_new_header() {
+  std::vector<unsigned char> header(static_cast<size_t>(header_length_), 0);
+  header[0] = has_memo_ ? 0x83 : 0x03;
   put_today(header.data() + 1);
   put32(header.data() + 4, static_cast<uint32_t>(count_));
+  put16(header.data() + 8, static_cast<uint32_t>(header_length_));
   put16(header.data() + 10, static_cast<uint32_t>(record_length_));
-  if (header_length_ == static_cast<int>(header.size())) {
-    put16(header.data() + 8, static_cast<uint32_t>(header_length_));
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      unsigned char* d = header.data() + kHeaderSize + kDescriptorSize * i;
-      const FieldDef& field = fields_[i];
-      std::memcpy(d, field.name.data(), std::min<size_t>(field.name.size(), 10));
-      d[11] = static_cast<unsigned char>(field.type);
-      d[16] = static_cast<unsigned char>(field.width & 0xFF);
-      d[17] = static_cast<unsigned char>(field.type == 'C' ? field.width >> 8 : field.decimals);
-    }
-    header.back() = 0x0D;
-    return write_all(reinterpret_cast<const char*>(header.data()), header.size(), 0);
+  header[29] = code_page_;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    unsigned char* d = header.data() + kHeaderSize + kDescriptorSize * i;
+    const FieldDef& field = fields_[i];
+    std::memcpy(d, field.name.data(), std::min<size_t>(field.name.size(), 10));
+    d[11] = static_cast<unsigned char>(field.type);
+    d[16] = static_cast<unsigned char>(field.width & 0xFF);
+    d[17] = static_cast<unsigned char>(field.type == 'C' ? field.width >> 8 : field.decimals);
   }
-  // A table of another writer keeps its own descriptors and longer header;
-  // only the version, date and record count change.
-  return write_all(reinterpret_cast<const char*>(header.data()), 8, 0);
+  header.back() = 0x0D;
+  return write_all(reinterpret_cast<const char*>(header.data()), header.size(), 0);
+}
+
+bool DbfFile::update_header() {
+  unsigned char changed[7];
+  put_today(changed);
+  put32(changed + 3, static_cast<uint32_t>(count_));
+  return write_all(reinterpret_cast<const char*>(changed), sizeof changed, 1);
 }
 
 DbfFile::Page* DbfFile::cached(int64_t number) {
@@ -566,7 +576,7 @@ bool DbfFile::flush() {
       run.clear();
     }
   }
-  ok = write_header() && ok;
+  ok = update_header() && ok;
   // Bytes past the last record (an end-of-file mark of another writer, or
   // records that its header does not count) stay as they are: only pack
   // shortens a table file.

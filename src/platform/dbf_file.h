@@ -34,9 +34,11 @@ class DbfFile {
   // with the records counted.
   static std::unique_ptr<DbfFile> open(const std::string& path, const std::string& name,
                                        FileErrors& errors, bool* missing);
-  // Creates (or empties) the table with these fields and no records.
+  // Creates (or empties) the table with these fields and no records; its
+  // header names `code_page` (see code_page()).
   static std::unique_ptr<DbfFile> create(const std::string& path, const std::string& name,
-                                         const std::vector<FieldDef>& fields, FileErrors& errors);
+                                         const std::vector<FieldDef>& fields, FileErrors& errors,
+                                         unsigned char code_page = 0);
   ~DbfFile();  // writes back silently; callers that care call flush() first
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
@@ -48,6 +50,9 @@ class DbfFile {
   int record_length() const { return record_length_; }
   int64_t count() const { return count_; }
   bool has_memo() const { return has_memo_; }
+  // The header's code-page byte, which tells other readers how to decode the
+  // texts (0x03: Windows-1252; 0: not said); a copy of the table carries it.
+  unsigned char code_page() const { return code_page_; }
 
   // A record held in the cache while a work area stands on it: its bytes
   // stay in place until it is released, and changes made to them go back to
@@ -97,7 +102,10 @@ class DbfFile {
   // Writes back the dirty run of pages around `page` in one write.
   bool write_run(Page& page);
   bool write_pages(const std::vector<Page*>& run);
-  bool write_header();
+  bool write_new_header();  // the whole header of a table just created
+  // Writes back the date of the last update and the record count, the only
+  // header bytes that change once the table exists.
+  bool update_header();
   bool write_all(const char* bytes, size_t n, int64_t offset);
   Page* cached(int64_t number);
 
@@ -107,7 +115,7 @@ class DbfFile {
   std::vector<int> offsets_;
   int header_length_ = 0;
   int record_length_ = 0;
-  unsigned char version_ = 0x03;
+  unsigned char code_page_ = 0;
   bool has_memo_ = false;
   int64_t count_ = 0;
   int64_t file_size_ = 0;  // bytes on disk as last known

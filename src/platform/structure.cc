@@ -168,7 +168,9 @@ void WorkArea::copy_structure(std::string_view to) {
   const std::string file = with_extension(to, ".dbf");
   const std::string where = "copy structure to " + file;
   FileErrors errors;
-  std::shared_ptr<TableFiles> files = create_table_files(file, table_->dbf().fields(), errors);
+  // The empty copy keeps the code page: its records will hold texts alike.
+  std::shared_ptr<TableFiles> files =
+      create_table_files(file, table_->dbf().fields(), errors, table_->dbf().code_page());
   if (files) {
     files->dbf->flush();
     FileErrors& dbf_errors = files->dbf->errors();

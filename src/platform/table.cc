@@ -69,7 +69,7 @@ TableFiles::~TableFiles() {
 }
 
 std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std::vector<FieldDef>& fields,
-                                              FileErrors& errors) {
+                                              FileErrors& errors, unsigned char code_page) {
   const std::string key = path_key(file);
   if (find_open_table(key)) {
     errors.set(ErrorCode::kCannotCreate, "cannot create " + file + ": it is open in a work area");
@@ -86,7 +86,7 @@ std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std
   auto files = std::make_shared<TableFiles>();
   files->key = key;
   files->temp_dbf = key + suffix;
-  files->dbf = DbfFile::create(files->temp_dbf, file, fields, errors);
+  files->dbf = DbfFile::create(files->temp_dbf, file, fields, errors, code_page);
   if (!files->dbf) return nullptr;
   if (files->dbf->has_memo()) {
     const std::string memo = memo_name(file);
@@ -119,8 +119,8 @@ bool commit_table_files(TableFiles& files, FileErrors& errors) {
 }
 
 std::shared_ptr<TableFiles> create_table_files(const std::string& file, const std::vector<FieldDef>& fields,
-                                               FileErrors& errors) {
-  std::shared_ptr<TableFiles> files = begin_table_files(file, fields, errors);
+                                               FileErrors& errors, unsigned char code_page) {
+  std::shared_ptr<TableFiles> files = begin_table_files(file, fields, errors, code_page);
   if (!files || !commit_table_files(*files, errors)) return nullptr;
   return files;
 }

@@ -44,14 +44,15 @@ void register_open_table(const std::shared_ptr<TableFiles>& files);
 
 // Creates the table `file` with these fields and no records, with a fresh
 // memo file when it has memo fields; an old memo file of that name goes
-// either way. Fails when a work area holds a table of that name.
+// either way. A copy of a table passes on the source's code page. Fails when
+// a work area holds a table of that name.
 std::shared_ptr<TableFiles> create_table_files(const std::string& file, const std::vector<FieldDef>& fields,
-                                               FileErrors& errors);
+                                               FileErrors& errors, unsigned char code_page = 0);
 // Like create_table_files(), but the new table stays under temporary names
 // while it is filled: a table of that name stays as it was until
 // commit_table_files(), and a table never committed leaves nothing behind.
 std::shared_ptr<TableFiles> begin_table_files(const std::string& file, const std::vector<FieldDef>& fields,
-                                              FileErrors& errors);
+                                              FileErrors& errors, unsigned char code_page = 0);
 // Gives a new table its own name (replacing any table and memo file of that
 // name); its records must have been written back first.
 bool commit_table_files(TableFiles& files, FileErrors& errors);

@@ -4,6 +4,7 @@
     dbf_interop.py dbf TABLE         lists TABLE as python3-dbf reads it
     dbf_interop.py write TABLE       writes the sample table with python3-dbf
     dbf_interop.py memos TABLE       compares every memo of TABLE as both read it
+    dbf_interop.py decode TABLE      reads TABLE with both in the code page it names
 
 A listing has one line per field, "F name type width decimals", then one
 line per record in record order, "L" (live) or "D" (deleted) followed by the
@@ -109,6 +110,24 @@ def compare_memos(path):
     sys.exit(1 if faults else 0)
 
 
+def decode(path):
+    """Every record of the table read with both libraries, each decoding the
+    texts in the code page that the table's header names, as a user's
+    program does. Prints the record counts; fails on the first text that
+    does not decode."""
+    import dbf
+    import dbfread
+    by_dbfread = sum(1 for _ in dbfread.DBF(path, char_decode_errors="strict"))
+    table = dbf.Table(path)
+    table.open(dbf.READ_ONLY)
+    by_dbf = 0
+    for record in table:
+        [record[n] for n in table.field_names]
+        by_dbf += 1
+    table.close()
+    print("dbfread %d records, python3-dbf %d" % (by_dbfread, by_dbf))
+
+
 def write_sample(path):
     import dbf
     table = dbf.Table(path, "name C(20); qty N(8,2); note M; flag L; day D", dbf_type="db3", codepage="cp1252")
@@ -122,4 +141,5 @@ def write_sample(path):
 
 if __name__ == "__main__":
     mode, path = sys.argv[1], sys.argv[2]
-    {"dbfread": list_dbfread, "dbf": list_dbf, "write": write_sample, "memos": compare_memos}[mode](path)
+    {"dbfread": list_dbfread, "dbf": list_dbf, "write": write_sample, "memos": compare_memos,
+     "decode": decode}[mode](path)

@@ -536,6 +536,96 @@ TEST_F(TableTest, TablesOfOtherWritersOpen) {
   EXPECT_EQ(alert.count, 0);
 }
 
+// A table of another writer that marks its header: code page 0x03
+// (Windows-1252), bytes in the reserved places of the header and of the field
+// descriptors, and `padding` zeros after the terminator.
+std::string marked_table(size_t padding = 0) {
+  std::string b(32 + 2 * 32 + 1 + padding, '\0');
+  b[0] = 0x03;
+  b[4] = 3;
+  b[8] = static_cast<char>(b.size());
+  b[10] = 1 + 4 + 8;
+  for (size_t i = 12; i < 32; ++i) b[i] = static_cast<char>(0x40 + i);
+  b[29] = 0x03;
+  for (size_t at : {32u, 64u}) {
+    b.replace(at, 2, at == 32 ? "NR" : "MH");
+    b[at + 11] = 'C';
+    b[at + 16] = at == 32 ? 4 : 8;
+    for (size_t i = 12; i < 32; ++i)
+      if (i != 16 && i != 17) b[at + i] = static_cast<char>(0x60 + i);
+  }
+  b[96] = 0x0D;
+  return b + " a1  Caf\xE9    " + " a2  Tea     " + " a3  Milk    ";
+}
+
+TEST_F(TableTest, UpdatesKeepTheHeaderOfAnotherWriter) {
+  // Only the date of the last update and the record count change.
+  const struct {
+    const char* name;
+    std::function<void(WorkArea&)> change;
+    uint32_t count;
+  } cases[] = {
+      {"field put", [](WorkArea& a) { a.go_to(2); a.put("mh", "Coffee"); }, 3},
+      {"append", [](WorkArea& a) { a.append_blank(); a.put("nr", "a4"); }, 4},
+      {"pack", [](WorkArea& a) { a.go_to(2); a.delete_record(); a.pack(); }, 2},
+  };
+  for (size_t padding : {0, 2}) {
+    const std::string original = marked_table(padding);
+    const size_t header = 32 + 2 * 32 + 1 + padding;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", padding " + std::to_string(padding));
+      write_bytes("mh.dbf", original);
+      area.open("mh");
+      c.change(area);
+      area.close();
+      const std::string after = bytes_of("mh.dbf");
+      ASSERT_GE(after.size(), header);
+      EXPECT_EQ(after[0], original[0]);
+      EXPECT_EQ(le32(after, 4), c.count);
+      EXPECT_EQ(after.substr(8, header - 8), original.substr(8, header - 8));
+      EXPECT_EQ(after.substr(header, 5), original.substr(header, 5));  // the first record stays in place
+    }
+  }
+  EXPECT_EQ(alert.count, 0);
+}
+
+TEST_F(TableTest, CopiesCarryTheCodePageOnly) {
+  write_bytes("mh.dbf", marked_table());
+  area.open("mh");
+  area.copy_to("copy");
+  area.copy_structure("empty");
+  area.copy_structure_extended("fields");
+  area.create_from("made", "fields");
+  db.close_all();
+  // The header of a new table of these fields, with the code page given.
+  auto fresh = [](unsigned char code_page) {
+    std::string b(32 + 2 * 32 + 1, '\0');
+    b[10] = 1 + 4 + 8;
+    b[8] = static_cast<char>(b.size());
+    b[29] = static_cast<char>(code_page);
+    b.replace(32, 2, "NR");
+    b[32 + 11] = 'C';
+    b[32 + 16] = 4;
+    b.replace(64, 2, "MH");
+    b[64 + 11] = 'C';
+    b[64 + 16] = 8;
+    b[96] = 0x0D;
+    return b.substr(8);
+  };
+  const struct {
+    const char* table;
+    unsigned char code_page;
+  } cases[] = {{"copy.dbf", 0x03}, {"empty.dbf", 0x03}, {"made.dbf", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(bytes_of(c.table).substr(8, 32 + 2 * 32 + 1 - 8), fresh(c.code_page));
+  }
+  EXPECT_EQ(bytes_of("fields.dbf")[29], 0);
+  area.open("copy");
+  EXPECT_EQ(column(area, "mh"), (std::vector<std::string>{"Caf\xE9", "Tea", "Milk"}));
+  EXPECT_EQ(alert.count, 0);
+}
+
 // ---- structure tables and copies ----
 
 TEST_F(TableTest, CreateFromStructureRows) {
