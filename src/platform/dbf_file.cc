@@ -5,7 +5,8 @@
 //        0    1  version: 0x03; 0x83 when the table has a memo field
 //        1    3  date of the last update: year - 1900, month, day
 //        4    4  record count
-//        8    2  header length: 32 + 32 * fields + 1 (other writers may use more)
+//        8    2  header length: 32 + 32 * fields + 1 (other writers may pad the
+//                header with zeros after the terminator, and count them too)
 //       10    2  record length: 1 + the sum of the field widths
 //       12   17  reserved, zero
 //       29    1  code page of the texts (0x03 Windows-1252), 0 when not known
@@ -17,7 +18,10 @@
 //       16    1  width (M: 10, the block number in the memo file)
 //       17    1  decimals (N only)
 //       18   14  reserved, zero
-// Terminator: one byte 0x0D after the last descriptor.
+// Terminator: one byte 0x0D after the last descriptor, within the header
+// length; any bytes after it up to the header length are zeros. A header
+// length that stops short of the terminator or takes in other bytes is
+// damage: the records would be read out of place.
 // A new table gets this header with the code page of the table it copies, or
 // 0. An update writes back only the date and the record count: the version,
 // the code page, reserved bytes and descriptors of another writer stay as the
@@ -50,6 +54,7 @@ namespace {
 constexpr int kHeaderSize = 32;
 constexpr int kDescriptorSize = 32;
 constexpr int kMaxFields = 2046;  // the header length must fit 16 bits
+constexpr int64_t kMaxHeaderRead = 65536;  // more than any header length
 // Records are cached in small pages, so that a lookup that lands anywhere in
 // a large table reads little; reading forward fetches runs of pages at once.
 constexpr int64_t kPageBytes = 4 * 1024;
@@ -133,7 +138,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, const std::strin
     errors.set(ErrorCode::kCorruptTable, "table " + name + " is damaged: the file is too short for a table header");
     return nullptr;
   }
-  const size_t header_bytes = static_cast<size_t>(std::min<int64_t>(size, 65536));
+  const size_t header_bytes = static_cast<size_t>(std::min<int64_t>(size, kMaxHeaderRead));
   std::vector<unsigned char> header(header_bytes);
   if (!read_all(fd, reinterpret_cast<char*>(header.data()), header_bytes, 0)) {
     errors.set(ErrorCode::kReadFailed, "cannot read " + name + ": " + system_error());
@@ -186,10 +191,10 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
     return damaged("its header gives a record length of " + std::to_string(record_length_) +
                    " bytes, too short for any field");
   int offset = 1;
-  for (int pos = kHeaderSize; pos + kDescriptorSize <= header_length_ && header[pos] != 0x0D;
-       pos += kDescriptorSize) {
+  int end = kHeaderSize;  // where the list of fields ends: its terminator
+  for (; end + kDescriptorSize <= header_length_ && header[end] != 0x0D; end += kDescriptorSize) {
     if (static_cast<int>(fields_.size()) == kMaxFields) return damaged("too many fields");
-    const unsigned char* d = header + pos;
+    const unsigned char* d = header + end;
     const std::string number = "field " + std::to_string(fields_.size() + 1);
     FieldDef field;
     size_t len = 0;
@@ -214,6 +219,21 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
     fields_.push_back(std::move(field));
   }
   if (fields_.empty()) return damaged("it has no fields");
+  // The records start at the header length: one byte off and every record
+  // is read out of place. So the header length must take in the terminator,
+  // and what lies after it can only be zeros (the padding of some writers).
+  const std::string header_gives = "its header gives a header length of " + std::to_string(header_length_);
+  if (end >= header_length_ || header[end] != 0x0D) {
+    if (end < std::min(file_size, kMaxHeaderRead) && header[end] == 0x0D)
+      return damaged("its list of fields takes " + std::to_string(end + 1) + " bytes, " + header_gives);
+    return damaged("its list of fields has no terminator (0x0D) within the header length of " +
+                   std::to_string(header_length_) + " bytes");
+  }
+  for (int pad = end + 1; pad < header_length_; ++pad) {
+    if (header[pad] != 0)
+      return damaged("its list of fields takes " + std::to_string(end + 1) + " bytes, " + header_gives +
+                     ", and the bytes after the list are not zeros");
+  }
   if (offset != record_length_)
     return damaged("its fields take " + std::to_string(offset) + " bytes a record, its header gives " +
                    std::to_string(record_length_));

@@ -429,16 +429,27 @@ TEST_F(TableTest, DamagedHeaderIsReported) {
       {"badtype", with(32 + 11, '\0'), "field 1 (A) has no valid type"},
       {"noname", with(32, '\0'), "field 1 has no name"},
       {"nofields", with(32, 0x0D), "it has no fields"},
+      // A header length one byte off reads every record one byte out of
+      // place; one more and the end-of-file byte keep the record count right.
+      {"longer", with(8, 66) + " abcde\x1A",
+       "its list of fields takes 65 bytes, its header gives a header length of 66, and the bytes after the list are "
+       "not zeros"},
+      {"shorter", with(8, 64) + " abcde", "its list of fields takes 65 bytes, its header gives a header length of 64"},
+      {"noterminator", with(64, ' ') + " abcde",
+       "its list of fields has no terminator (0x0D) within the header length of 65 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     alert = CountingAlert();
-    write_bytes(std::string(c.name) + ".dbf", c.bytes);
+    const std::string file = std::string(c.name) + ".dbf";
+    write_bytes(file, c.bytes);
     area.open(c.name);
     EXPECT_FALSE(area.is_open());
     EXPECT_EQ(alert.count, 1);
     EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
-    EXPECT_EQ(alert.last.text, "table " + std::string(c.name) + ".dbf is damaged: " + c.why);
+    EXPECT_EQ(alert.last.text, "table " + file + " is damaged: " + c.why);
+    db.close_all();
+    EXPECT_EQ(bytes_of(file), c.bytes);
   }
 }
 
