@@ -40,7 +40,8 @@ std::string slurp(const std::string& path) {
 // false at the end of the output or at the deadline.
 bool read_more(int fd, std::string& text, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd ready{fd, POLLIN, 0};
     const int count = ::poll(&ready, 1, static_cast<int>(left.count()));
