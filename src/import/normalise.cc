@@ -9,7 +9,12 @@
 // Input and output go through large blocks; the chunks are cut from them at
 // the same offsets 0, 100, 200, ... of data.txt, so memory stays bounded
 // whatever the export's size or line lengths.
+//
+// A data.txt that is there but cannot be opened or read raises the alert.
+// On Ignore the bytes read before the failure are the whole export (none
+// when it could not be opened), as a missing data.txt reads as empty.
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -99,10 +104,45 @@ void report_write_failure(Runtime& rt) {
   rt.alert.raise(info);
 }
 
+void report_read_failure(Runtime& rt, ErrorCode code, int error) {
+  AlertInfo info;
+  info.kind = ErrorKind::kIO;
+  info.code = code;
+  info.where = "read data.txt";
+  const char* verb = code == ErrorCode::kCannotOpen ? "open" : "read";
+  info.text = std::string("cannot ") + verb + " the export data.txt: " + std::strerror(error);
+  info.place = info.where;
+  rt.alert.raise(info);
+}
+
+// Fills `block` from data.txt; the count read, short at the end of the file
+// or at a failed read (then `error` is set).
+size_t read_block(int in, std::string& block, int& error) {
+  error = 0;
+  if (in < 0) return 0;
+  const int got = files::read(in, block, static_cast<int>(block.size()), error);
+  return got < 0 ? 0 : static_cast<size_t>(got);
+}
+
 }  // namespace
 
 void normalise_export(Runtime& rt) {
-  const int in = files::open_read("data.txt");
+  int in = files::open_read("data.txt");
+  const int open_error = errno;
+  // A missing data.txt reads as empty without a word.
+  if (in < 0 && files::exists("data.txt")) report_read_failure(rt, ErrorCode::kCannotOpen, open_error);
+
+  // The first block is read before data2.txt is touched, so that an export
+  // that cannot be read at all leaves the copy of an earlier import as it
+  // was when the run is aborted.
+  std::string block(kChunk * kBlockChunks, ' ');
+  int read_error = 0;
+  size_t n = read_block(in, block, read_error);
+  if (read_error != 0) {
+    files::close(in);
+    in = -1;
+    report_read_failure(rt, ErrorCode::kReadFailed, read_error);
+  }
   files::erase("data2.txt");
   const int out_handle = files::create("data2.txt");
   if (out_handle < 0) {
@@ -110,19 +150,16 @@ void normalise_export(Runtime& rt) {
     files::close(in);
     return;
   }
-  std::string block(kChunk * kBlockChunks, ' ');
   std::string out;
   out.reserve(2 * block.size() + kChunk);
   bool ok = true;
+  bool failed_part_way = false;
   for (;;) {
-    // A failed read, or a file that cannot be opened, reads as the end.
-    int got = in < 0 ? 0 : files::read(in, block, static_cast<int>(block.size()));
-    if (got < 0) got = 0;
-    const size_t n = static_cast<size_t>(got);
     size_t at = 0;
     for (; at + kChunk <= n; at += kChunk) normalise_chunk(block.data() + at, kChunk, out);
     if (n < block.size()) {
-      // The last chunk, shorter than 100 bytes and perhaps empty.
+      // The last chunk, shorter than 100 bytes and perhaps empty: the end of
+      // the file, or of what could be read.
       const size_t before = out.size();
       normalise_chunk(block.data() + at, n - at, out);
       out.resize(before + text::trim_right(std::string_view(out).substr(before)).size());
@@ -130,9 +167,14 @@ void normalise_export(Runtime& rt) {
       break;
     }
     if (!(ok = write_out(out_handle, out))) break;
+    n = read_block(in, block, read_error);
+    failed_part_way = read_error != 0;
   }
   files::close(in);
   files::close(out_handle);
+  // A read that failed part-way is reported once the copy of what came
+  // before it is written and closed.
+  if (failed_part_way) report_read_failure(rt, ErrorCode::kReadFailed, read_error);
   if (!ok) report_write_failure(rt);
 }
 

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +49,18 @@ int create(std::string_view name) {
 // A read error after some bytes gives the count so far; with none, 0, as at
 // the end of the file.
 int read(int handle, std::string& buffer, int n) {
+  int ignored = 0;
+  return read(handle, buffer, n, ignored);
+}
+
+int read(int handle, std::string& buffer, int n, int& error) {
+  error = 0;
   if (n < 0 || buffer.size() < static_cast<size_t>(n)) return -1;
   int total = 0;
   while (total < n) {
     ssize_t got = ::read(handle, buffer.data() + total, static_cast<size_t>(n - total));
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
     if (got <= 0) break;
     total += static_cast<int>(got);
   }
@@ -96,6 +104,20 @@ void erase_matching(std::string_view pattern) {
   }
   ::closedir(folder);
   for (const std::string& name : doomed) erase(name);
+}
+
+// flock on the folder's own handle: nothing is written, and the lock goes
+// with the process however it ends.
+int lock_folder() {
+  const int handle = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return -1;
+  int result;
+  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (result == 0) return handle;
+  const bool busy = errno == EWOULDBLOCK;
+  ::close(handle);
+  return busy ? kFolderBusy : -1;
 }
 
 std::string current_dir() {

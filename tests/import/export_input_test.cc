@@ -144,6 +144,26 @@ TEST(BadInput, TruncatedExport) {
   }
 }
 
+// A good import, then a data.txt that cannot be read: a link to the run's own
+// memory from address 0, never mapped, so that every read fails (also for
+// root, whom permissions do not stop). Abort leaves the earlier import whole.
+TEST(BadInput, UnreadableExportLeavesTheEarlierImport) {
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "a file whose reads fail needs /proc";
+  TempDir dir;
+  for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
+    std::filesystem::copy_file(std::string(TESMUR_SOURCE_DIR "/demo/") + name, name);
+  ASSERT_EQ(run_tesmur("n ").exit_code, 0);
+  std::filesystem::remove("data.txt");
+  std::filesystem::create_symlink("/proc/self/mem", "data.txt");
+  const auto before = folder_files();
+
+  const RunResult run = run_tesmur("n A");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("I/O error 8 in read data.txt\ncannot read the export data.txt: "), std::string::npos)
+      << run.err;
+  expect_same_files(before, folder_files());
+}
+
 TEST(BadInput, BinaryFileGivesBoundedLines) {
   TempDir dir;
   std::string bytes(1 << 20, '\0');

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "first_steps.h"
+#include "import/passes.h"
+#include "platform/runtime.h"
 #include "platform/text.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -141,6 +143,50 @@ TEST(PrePass, WriteFailureRaisesTheAlert) {
   EXPECT_EQ(result.last.code, ErrorCode::kWriteFailed);
   EXPECT_EQ(result.last.kind, ErrorKind::kIO);
   EXPECT_NE(result.last.text.find("data2.txt"), std::string::npos) << result.last.text;
+}
+
+// A data.txt that is there but cannot be read: a folder of that name (the
+// open succeeds, every read fails) and a link to this process's own memory
+// (address 0, never mapped, fails to read). On Abort the copy of an earlier
+// import stays as it was; on Ignore the export reads as empty.
+TEST(PrePass, UnreadableExportRaisesTheAlert) {
+  struct Case {
+    const char* name;
+    void (*make)();
+    bool needs_proc;
+  };
+  const Case cases[] = {
+      {"FolderNamedDataTxt", [] { std::filesystem::create_directory("data.txt"); }, false},
+      {"EveryReadFails", [] { std::filesystem::create_symlink("/proc/self/mem", "data.txt"); }, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool abort : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (abort ? ", Abort" : ", Ignore"));
+      if (c.needs_proc && !std::filesystem::exists("/proc/self/mem")) continue;  // no /proc here
+      TempDir dir;
+      write_file("data2.txt", "old copy");
+      c.make();
+      StringKeys keys("");
+      Console console(keys, nullptr);
+      CountingAlert alert;
+      alert.abort = abort;
+      Runtime rt(console, alert);
+      EXPECT_EQ(abort, [&rt] {
+        try {
+          import::normalise_export(rt);
+        } catch (const AbortRun&) {
+          return true;
+        }
+        return false;
+      }());
+      EXPECT_EQ(alert.count, 1);
+      EXPECT_EQ(alert.last.kind, ErrorKind::kIO);
+      EXPECT_EQ(alert.last.code, ErrorCode::kReadFailed);
+      EXPECT_EQ(alert.last.where, "read data.txt");
+      EXPECT_NE(alert.last.text.find("cannot read the export data.txt: "), std::string::npos) << alert.last.text;
+      EXPECT_EQ(read_file("data2.txt"), abort ? "old copy" : blanks(100) + kLastBreak);
+    }
+  }
 }
 
 struct Row {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,6 +86,26 @@ TEST(FilesTest, ReturnValues) {
   }
 }
 
+TEST(FilesTest, ReadTellsAFailureFromTheEnd) {
+  test::TempDir dir;
+  put("in.txt", "abc");
+  std::filesystem::create_directory("folder");
+  std::string buffer(4, ' ');
+  int error = -1;
+  const int file = files::open_read("in.txt");
+  EXPECT_EQ(files::read(file, buffer, 4, error), 3);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(files::read(file, buffer, 4, error), 0);  // the end
+  EXPECT_EQ(error, 0);
+  files::close(file);
+  const int folder = files::open_read("folder");  // opens, but cannot be read
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(files::read(folder, buffer, 4, error), 0);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(files::read(folder, buffer, 4), 0);  // without the error: as at the end
+  files::close(folder);
+}
+
 TEST(FilesTest, ExistsOnlyForRegularFiles) {
   test::TempDir dir;
   put("core.dbf", "x");
@@ -123,6 +144,26 @@ TEST(FilesTest, EraseMatchingWildcards) {
   files::erase_matching("*");
   EXPECT_TRUE(std::filesystem::exists("d.ntx"));  // folders are never erased
   EXPECT_FALSE(std::filesystem::exists("xb.dbf"));
+}
+
+// The lock holds against every other taker, in this process too, until its
+// handle is closed; it writes nothing in the folder and binds no other folder.
+TEST(FilesTest, FolderLockIsExclusiveUntilClosed) {
+  test::TempDir dir;
+  const int held = files::lock_folder();
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(files::lock_folder(), files::kFolderBusy);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  {
+    test::TempDir other;
+    const int elsewhere = files::lock_folder();
+    EXPECT_GE(elsewhere, 0);
+    files::close(elsewhere);
+  }
+  files::close(held);
+  const int again = files::lock_folder();
+  EXPECT_GE(again, 0);
+  files::close(again);
 }
 
 TEST(FilesTest, CurrentDirIsAbsoluteWithoutTrailingSeparator) {

@@ -2,6 +2,10 @@
 // input, and small helpers to make and read the files of a working folder.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +23,36 @@ struct RunResult {
 // Runs the program in the current folder; its standard input holds `keys`.
 RunResult run_tesmur(std::string_view keys);
 
+// A run started in the current folder that waits for its keys: its standard
+// input is a pipe the test writes to at the end, its output is read as it
+// comes. A run still going when the object ends is killed.
+class StartedRun {
+ public:
+  StartedRun();
+  ~StartedRun();
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+
+  // Reads the output until it holds `text`; false when the run's output ends
+  // or `timeout` passes first.
+  bool wait_for_output(std::string_view text, std::chrono::milliseconds timeout);
+  // Gives the run its keys, ends its input and waits for it to end.
+  RunResult finish(std::string_view keys);
+
+ private:
+  pid_t pid_ = -1;
+  int keys_fd_ = -1;
+  int out_fd_ = -1;
+  std::string err_file_;
+  std::string out_;
+};
+
 std::string read_file(const std::string& name);
+// Every entry of the current folder, name to bytes (empty for a folder).
+std::map<std::string, std::string> folder_files();
+// The same names, and every file's bytes alike; a difference names the file.
+void expect_same_files(const std::map<std::string, std::string>& expected,
+                       const std::map<std::string, std::string>& actual);
 void write_file(const std::string& name, std::string_view bytes);
 
 // Writes a table with the engine: one row per entry, values in field order,
