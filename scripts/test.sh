@@ -67,14 +67,12 @@ cmake --build build-asan -j"$jobs"
 run_tests "AddressSanitizer and UBSan build" build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 # A user's Release build shows no warning either, so they are errors here.
-begin "Release build, as a user makes it"
+# Then the program and the benchmarks build where GoogleTest is absent, and
+# the installed program runs the demo folder through to the end.
+begin "Release build, as a user makes it; the program alone installed and run on the demo"
 configure -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTESMUR_WERROR=ON
 cmake --build build-release -j"$jobs"
 run_tests "Release build" build-release
-
-# The program and the benchmarks build where GoogleTest is absent; the
-# installed program runs the demo folder through to the end.
-begin "the program alone, without GoogleTest, installed and run on the demo"
 configure -S . -B build-program -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
 cmake --build build-program -j"$jobs"
 prefix=$(pwd)/build-program/installed
