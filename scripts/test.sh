@@ -50,7 +50,7 @@ run_tests() {
   skipped=$(grep -c '(Skipped)$' "$log" || true)
   summary+=("$label: $((total - skipped)) tests passed, $skipped skipped")
   if [ "$skipped" -gt 0 ]; then
-    names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | paste -sd ' ')
+    names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | paste -sd ',' | sed 's/,/, /g')
     summary+=("  skipped: $names")
   fi
 }
