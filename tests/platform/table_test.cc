@@ -127,32 +127,34 @@ TEST_F(TableTest, AppendBlankStandsOnABlankRecord) {
 
 TEST_F(TableTest, FieldPutCases) {
   struct Case {
-    FieldDef field;
+    char type;  // of the one field, CS
+    int width;
+    int decimals;
     std::string put;  // put as text
     std::string stored;
     bool alerts;
   };
   const Case cases[] = {
-      {{"CS", 'C', 5, 0}, "ab", "ab   ", false},
-      {{"CS", 'C', 5, 0}, "abcde   ", "abcde", false},  // only blanks cut
-      {{"CS", 'C', 5, 0}, "abcdef", "abcde", true},    // stays cut after Ignore
-      {{"CS", 'C', 5, 0}, "", "     ", false},
-      {{"CS", 'N', 9, 3}, "0.0625", "    0.063", false},  // 1/16, half away from zero
-      {{"CS", 'N', 9, 3}, "-0.0625", "   -0.063", false},
-      {{"CS", 'N', 5, 0}, "2.5", "    3", false},
-      {{"CS", 'N', 5, 0}, "-2.5", "   -3", false},
-      {{"CS", 'N', 6, 2}, "12.345", " 12.35", false},
-      {{"CS", 'N', 5, 0}, "", "    0", false},  // empty text reads as 0
-      {{"CS", 'N', 5, 0}, " 42abc", "   42", false},
-      {{"CS", 'N', 5, 0}, "123456", "     ", true},  // too wide: blank after Ignore
-      {{"CS", 'N', 5, 0}, "-9999", "-9999", false},
-      {{"CS", 'N', 5, 0}, "-10000", "     ", true},  // the minus sign counts
-      {{"CS", 'N', 5, 2}, "99.999", "     ", true},  // rounds up to 100.00
+      {'C', 5, 0, "ab", "ab   ", false},
+      {'C', 5, 0, "abcde   ", "abcde", false},  // only blanks cut
+      {'C', 5, 0, "abcdef", "abcde", true},    // stays cut after Ignore
+      {'C', 5, 0, "", "     ", false},
+      {'N', 9, 3, "0.0625", "    0.063", false},  // 1/16, half away from zero
+      {'N', 9, 3, "-0.0625", "   -0.063", false},
+      {'N', 5, 0, "2.5", "    3", false},
+      {'N', 5, 0, "-2.5", "   -3", false},
+      {'N', 6, 2, "12.345", " 12.35", false},
+      {'N', 5, 0, "", "    0", false},  // empty text reads as 0
+      {'N', 5, 0, " 42abc", "   42", false},
+      {'N', 5, 0, "123456", "     ", true},  // too wide: blank after Ignore
+      {'N', 5, 0, "-9999", "-9999", false},
+      {'N', 5, 0, "-10000", "     ", true},  // the minus sign counts
+      {'N', 5, 2, "99.999", "     ", true},  // rounds up to 100.00
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.field.type) + std::to_string(c.field.width) + " <- \"" + c.put + "\"");
+    SCOPED_TRACE(std::string(1, c.type) + std::to_string(c.width) + " <- \"" + c.put + "\"");
     alert = CountingAlert();
-    area.create("cs", {c.field});
+    area.create("cs", {{"CS", c.type, c.width, c.decimals}});
     area.append_blank();
     area.put(0, c.put);
     EXPECT_EQ(area.get(0), c.stored);
