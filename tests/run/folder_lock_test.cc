@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "support/program.h"
@@ -16,6 +17,16 @@ namespace {
 void copy_demo_inputs() {
   for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
     std::filesystem::copy_file(std::string(TESMUR_SOURCE_DIR "/demo/") + name, name);
+}
+
+// A folder's files with the date of last update in each table's header
+// blanked, so that two runs either side of midnight still compare equal.
+std::map<std::string, std::string> files_but_table_dates() {
+  auto files = folder_files();
+  for (auto& [name, bytes] : files) {
+    if (name.size() > 4 && name.ends_with(".dbf") && bytes.size() >= 4) bytes.replace(1, 3, 3, '\0');
+  }
+  return files;
 }
 
 TEST(FolderLock, SecondRunStopsAndTheFirstEndsAsAlone) {
@@ -34,7 +45,7 @@ TEST(FolderLock, SecondRunStopsAndTheFirstEndsAsAlone) {
   expect_same_files(inputs, folder_files());
 
   const RunResult together = first.finish("n ");
-  const auto together_files = folder_files();
+  const auto together_files = files_but_table_dates();
 
   // The same run alone, in the same folder: some outputs name the folder.
   for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
@@ -44,7 +55,7 @@ TEST(FolderLock, SecondRunStopsAndTheFirstEndsAsAlone) {
   EXPECT_EQ(together.exit_code, alone.exit_code);
   EXPECT_EQ(together.out, alone.out);
   EXPECT_EQ(together.err, alone.err);
-  expect_same_files(folder_files(), together_files);
+  expect_same_files(files_but_table_dates(), together_files);
 }
 
 }  // namespace
