@@ -402,18 +402,7 @@ TEST_F(MemoTest, NextFreeBlockBeyondTheEndReadsAsTheEnd) {
 // by a text field: the block number takes the field's own width.
 TEST_F(MemoTest, NarrowMemoFieldUsesItsOwnWidth) {
   area.close();
-  std::string dbf(32 + 2 * 32 + 1, '\0');
-  dbf[0] = static_cast<char>(0x83);
-  dbf[4] = 1;
-  dbf[8] = static_cast<char>(dbf.size());
-  dbf[10] = 1 + 4 + 6;
-  dbf.replace(32, 2, "AB");
-  dbf[32 + 11] = 'M';
-  dbf[32 + 16] = 4;
-  dbf.replace(64, 2, "TX");
-  dbf[64 + 11] = 'C';
-  dbf[64 + 16] = 6;
-  dbf[96] = 0x0D;
+  std::string dbf = raw_header(0x83, 1, {{"AB", 'M', 4}, {"TX", 'C', 6}});
   dbf += std::string(" ") + "   1" + "after ";
   std::string dbt(512, '\0');
   dbt[0] = 2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,40 @@
 namespace tesmur::test {
 
 using Row = std::vector<std::string>;
+
+// A field descriptor as another writer may store it.
+struct RawField {
+  std::string name;  // stored as given, any case
+  char type;
+  int width;
+  int decimals = 0;
+};
+
+// A table header laid out byte by byte, as another writer may leave it:
+// version, record count, header and record length, the field descriptors,
+// the terminator and `padding` zero bytes; every other byte zero.
+inline std::string raw_header(unsigned char version, uint32_t count, const std::vector<RawField>& fields,
+                              size_t padding = 0) {
+  const size_t header = 32 + 32 * fields.size() + 1 + padding;
+  std::string b(header, '\0');
+  b[0] = static_cast<char>(version);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>(count >> (8 * i));
+  b[8] = static_cast<char>(header & 0xFF);
+  b[9] = static_cast<char>(header >> 8);
+  int record = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const size_t at = 32 + 32 * i;
+    b.replace(at, fields[i].name.size(), fields[i].name);
+    b[at + 11] = fields[i].type;
+    b[at + 16] = static_cast<char>(fields[i].width);
+    b[at + 17] = static_cast<char>(fields[i].decimals);
+    record += fields[i].width;
+  }
+  b[10] = static_cast<char>(record & 0xFF);
+  b[11] = static_cast<char>(record >> 8);
+  b[32 + 32 * fields.size()] = 0x0D;
+  return b;
+}
 
 class TableTest : public ::testing::Test {
  protected:

@@ -406,14 +406,7 @@ TEST_F(TableTest, RecordsPastTheHeaderCountAreReportedAndKept) {
 
 TEST_F(TableTest, DamagedHeaderIsReported) {
   // One C5 field A and the terminator, then what each case changes.
-  std::string good(32 + 32 + 1, '\0');
-  good[0] = 0x03;
-  good[8] = 65;
-  good[10] = 6;
-  good.replace(32, 1, "A");
-  good[32 + 11] = 'C';
-  good[32 + 16] = 5;
-  good[64] = 0x0D;
+  const std::string good = raw_header(0x03, 0, {{"A", 'C', 5}});
   auto with = [&good](size_t at, char byte) {
     std::string b = good;
     b[at] = byte;
@@ -456,18 +449,7 @@ TEST_F(TableTest, DamagedHeaderIsReported) {
 }
 
 TEST_F(TableTest, FieldOfAnUnknownTypeIsReportedAgainstItsTable) {
-  std::string mh(32 + 2 * 32 + 1, '\0');
-  mh[0] = 0x03;
-  mh[8] = static_cast<char>(mh.size());
-  mh[10] = 1 + 4 + 8;
-  mh.replace(32, 2, "NR");
-  mh[32 + 11] = 'C';
-  mh[32 + 16] = 4;
-  mh.replace(64, 2, "MH");
-  mh[64 + 11] = 'X';
-  mh[64 + 16] = 8;
-  mh[96] = 0x0D;
-  write_bytes("mh.dbf", mh);
+  write_bytes("mh.dbf", raw_header(0x03, 0, {{"NR", 'C', 4}, {"MH", 'X', 8}}));
   area.open("mh");
   ASSERT_TRUE(area.is_open());
   area.copy_structure_extended("temp");
@@ -483,27 +465,7 @@ TEST_F(TableTest, FieldOfAnUnknownTypeIsReportedAgainstItsTable) {
 // A table as other writers leave it: a longer header, lower-case type letters,
 // logical and date fields and an end-of-file byte.
 std::string foreign_table() {
-  const int fields = 4;
-  const int header = 32 + 32 * fields + 1 + 263;
-  std::string b(static_cast<size_t>(header), '\0');
-  b[0] = 0x03;
-  b[4] = 2;
-  b[8] = static_cast<char>(header & 0xFF);
-  b[9] = static_cast<char>(header >> 8);
-  b[10] = 1 + 6 + 5 + 1 + 8;
-  const struct {
-    const char* name;
-    char type;
-    int width, decimals;
-  } defs[] = {{"name", 'c', 6, 0}, {"qty", 'n', 5, 1}, {"ok", 'L', 1, 0}, {"day", 'D', 8, 0}};
-  for (int i = 0; i < fields; ++i) {
-    const size_t at = static_cast<size_t>(32 + 32 * i);
-    b.replace(at, std::strlen(defs[i].name), defs[i].name);
-    b[at + 11] = defs[i].type;
-    b[at + 16] = static_cast<char>(defs[i].width);
-    b[at + 17] = static_cast<char>(defs[i].decimals);
-  }
-  b[32 + 32 * fields] = 0x0D;
+  std::string b = raw_header(0x03, 2, {{"name", 'c', 6}, {"qty", 'n', 5, 1}, {"ok", 'L', 1}, {"day", 'D', 8}}, 263);
   b += std::string(" ") + "Ann   " + "  2.5" + "T" + "20240131";
   b += std::string("*") + "Bob   " + " -1.0" + "F" + "19991231";
   b += '\x1A';
@@ -553,21 +515,13 @@ TEST_F(TableTest, TablesOfOtherWritersOpen) {
 // (Windows-1252), bytes in the reserved places of the header and of the field
 // descriptors, and `padding` zeros after the terminator.
 std::string marked_table(size_t padding = 0) {
-  std::string b(32 + 2 * 32 + 1 + padding, '\0');
-  b[0] = 0x03;
-  b[4] = 3;
-  b[8] = static_cast<char>(b.size());
-  b[10] = 1 + 4 + 8;
+  std::string b = raw_header(0x03, 3, {{"NR", 'C', 4}, {"MH", 'C', 8}}, padding);
   for (size_t i = 12; i < 32; ++i) b[i] = static_cast<char>(0x40 + i);
   b[29] = 0x03;
   for (size_t at : {32u, 64u}) {
-    b.replace(at, 2, at == 32 ? "NR" : "MH");
-    b[at + 11] = 'C';
-    b[at + 16] = at == 32 ? 4 : 8;
     for (size_t i = 12; i < 32; ++i)
       if (i != 16 && i != 17) b[at + i] = static_cast<char>(0x60 + i);
   }
-  b[96] = 0x0D;
   return b + " a1  Caf\xE9    " + " a2  Tea     " + " a3  Milk    ";
 }
 
@@ -612,17 +566,8 @@ TEST_F(TableTest, CopiesCarryTheCodePageOnly) {
   db.close_all();
   // The header of a new table of these fields, with the code page given.
   auto fresh = [](unsigned char code_page) {
-    std::string b(32 + 2 * 32 + 1, '\0');
-    b[10] = 1 + 4 + 8;
-    b[8] = static_cast<char>(b.size());
+    std::string b = raw_header(0, 0, {{"NR", 'C', 4}, {"MH", 'C', 8}});
     b[29] = static_cast<char>(code_page);
-    b.replace(32, 2, "NR");
-    b[32 + 11] = 'C';
-    b[32 + 16] = 4;
-    b.replace(64, 2, "MH");
-    b[64 + 11] = 'C';
-    b[64 + 16] = 8;
-    b[96] = 0x0D;
     return b.substr(8);
   };
   const struct {
