@@ -20,7 +20,8 @@
 //       18   14  reserved, zero
 // Terminator: one byte 0x0D after the last descriptor, within the header
 // length; any bytes after it up to the header length are zeros. A header
-// length that stops short of the terminator or takes in other bytes is
+// length that stops short of the terminator, takes in other bytes, or (in a
+// table with records) does not lead to the first record's deletion flag is
 // damage: the records would be read out of place.
 // A new table gets this header with the code page of the table it copies, or
 // 0. An update writes back only the date and the record count: the version,
@@ -237,6 +238,11 @@ bool DbfFile::parse_header(const unsigned char* header, int64_t file_size) {
   if (offset != record_length_)
     return damaged("its fields take " + std::to_string(offset) + " bytes a record, its header gives " +
                    std::to_string(record_length_));
+  // Within zero padding a header length short by a byte or more still ends
+  // in zeros; the first record's deletion flag shows where the records start.
+  if (count_ > 0 && header_length_ < file_size && header[header_length_] != ' ' && header[header_length_] != '*')
+    return damaged("its list of fields takes " + std::to_string(end + 1) + " bytes, " + header_gives +
+                   ", and no record starts there");
   return true;
 }
 

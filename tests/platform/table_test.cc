@@ -412,6 +412,8 @@ TEST_F(TableTest, DamagedHeaderIsReported) {
     b[at] = byte;
     return b;
   };
+  std::string short_padded = raw_header(0x03, 1, {{"A", 'C', 5}}, 2) + " abcde\x1A";
+  short_padded[8] = 66;
   const struct {
     const char* name;
     std::string bytes;
@@ -432,6 +434,10 @@ TEST_F(TableTest, DamagedHeaderIsReported) {
       {"shorter", with(8, 64) + " abcde", "its list of fields takes 65 bytes, its header gives a header length of 64"},
       {"noterminator", with(64, ' ') + " abcde",
        "its list of fields has no terminator (0x0D) within the header length of 65 bytes"},
+      // Two bytes of zero padding, the header length one short of them: it
+      // still ends in zeros, but the record starts a byte later.
+      {"shortpadded", short_padded, "its list of fields takes 65 bytes, its header gives a header length of 66, and no "
+       "record starts there"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
