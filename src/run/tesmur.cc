@@ -65,7 +65,8 @@ void tesmur2(Runtime& rt) {
     // mh.dbf, none of which changes on the way; they are read once.
     network::start_reference_network(rt);
     const network::CitationJoins joins = network::read_citation_joins(rt);
-    std::future<network::PairCounts> journal_pairs = std::async(std::launch::async, network::count_journal_pairs, std::cref(joins));
+    std::future<network::PairCounts> journal_pairs =
+        std::async(std::launch::async, network::count_journal_pairs, std::cref(joins));
     network::write_reference_network(rt, joins);
     const network::JournalTermVertices vertices = network::write_journal_network(rt, joins, journal_pairs.get());
     network::write_three_mode_network(rt, joins, vertices);
