@@ -150,8 +150,7 @@ TEST(BadInput, TruncatedExport) {
 TEST(BadInput, UnreadableExportLeavesTheEarlierImport) {
   if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "a file whose reads fail needs /proc";
   TempDir dir;
-  for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
-    std::filesystem::copy_file(std::string(TESMUR_SOURCE_DIR "/demo/") + name, name);
+  copy_demo_inputs();
   ASSERT_EQ(run_tesmur("n ").exit_code, 0);
   std::filesystem::remove("data.txt");
   std::filesystem::create_symlink("/proc/self/mem", "data.txt");

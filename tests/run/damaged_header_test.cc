@@ -12,15 +12,10 @@
 namespace tesmur::test {
 namespace {
 
-int header_length(const std::string& table) {
-  return static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
-}
-
 TEST(DamagedHeader, HeaderLengthOffByOneOnEachInputTable) {
   // The demo folder imported once (answer N), then copied for each case.
   TempDir imported;
-  for (const auto& entry : std::filesystem::directory_iterator(TESMUR_SOURCE_DIR "/demo"))
-    std::filesystem::copy_file(entry.path(), entry.path().filename());
+  copy_demo_inputs();
   ASSERT_EQ(run_tesmur("n ").exit_code, 0);
   const std::filesystem::path base = imported.path();
 

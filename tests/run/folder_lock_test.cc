@@ -14,11 +14,6 @@
 namespace tesmur::test {
 namespace {
 
-void copy_demo_inputs() {
-  for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
-    std::filesystem::copy_file(std::string(TESMUR_SOURCE_DIR "/demo/") + name, name);
-}
-
 // A folder's files with the date of last update in each table's header
 // blanked, so that two runs either side of midnight still compare equal.
 std::map<std::string, std::string> files_but_table_dates() {

@@ -4,7 +4,6 @@
 // and, of their headers, only the date of the last update.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/program.h"
@@ -14,18 +13,13 @@
 namespace tesmur::test {
 namespace {
 
-const std::string kDemo = TESMUR_SOURCE_DIR "/demo";
 const std::string kInterop = TESMUR_SOURCE_DIR "/tests/platform/dbf_interop.py";
-
-size_t header_length(const std::string& table) {
-  return static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
-}
 
 // Marks every reserved byte of the header and of the field descriptors, but
 // the code page, and puts `from` -> `to` (as long) into the records.
 void mark(const std::string& name, const std::string& from, const std::string& to) {
   std::string b = read_file(name);
-  const size_t header = header_length(b);
+  const size_t header = static_cast<size_t>(header_length(b));
   for (size_t i = 12; i < 32; ++i)
     if (i != 29) b[i] = static_cast<char>(0x40 + i);
   for (size_t at = 32; at + 32 < header; at += 32) {
@@ -44,8 +38,7 @@ bool decodes(const std::string& table, std::string* report) {
 
 TEST(PubmedTables, RunKeepsTheirHeaders) {
   TempDir dir;
-  for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
-    std::filesystem::copy_file(kDemo + "/" + name, name);
+  copy_demo_inputs();
   mark("ti.dbf", "Dietary fibre intake", "Dietary fibr\xE9 intake");
   mark("mh.dbf", "Dietary Fiber", "Dietary Fib\xE9r");
   const bool python = python_has("dbf") && python_has("dbfread");

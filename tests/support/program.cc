@@ -161,6 +161,15 @@ RunResult run_tesmur(std::string_view keys) {
 
 std::string read_file(const std::string& name) { return slurp(name); }
 
+void copy_demo_inputs() {
+  for (const char* name : {"data.txt", "ti.dbf", "ti.dbt", "mh.dbf"})
+    std::filesystem::copy_file(std::string(TESMUR_SOURCE_DIR "/demo/") + name, name);
+}
+
+int header_length(std::string_view table) {
+  return static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
+}
+
 void expect_same_files(const std::map<std::string, std::string>& expected,
                        const std::map<std::string, std::string>& actual) {
   auto names = [](const std::map<std::string, std::string>& files) {

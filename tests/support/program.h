@@ -48,6 +48,11 @@ class StartedRun {
 };
 
 std::string read_file(const std::string& name);
+// Copies the demo folder's input files (data.txt and the PubMed tables) into
+// the current folder.
+void copy_demo_inputs();
+// The header length that a table file's header gives (bytes 8 and 9).
+int header_length(std::string_view table);
 // Every entry of the current folder, name to bytes (empty for a folder).
 std::map<std::string, std::string> folder_files();
 // The same names, and every file's bytes alike; a difference names the file.
