@@ -193,7 +193,7 @@ int64_t MemoFile::blocks_taken(uint64_t block) {
   // second mark.
   char next = 0;
   const bool doubled = mark + 1 < file_size_ && read_some(fd_, &next, 1, mark + 1) == 1 && next == kEndMark;
-  return (length + (doubled ? 2 : 1) + kBlockSize - 1) / kBlockSize;
+  return doubled ? memo_blocks(text.size()) : (length + 1 + kBlockSize - 1) / kBlockSize;
 }
 
 bool MemoFile::close_tail() {
