@@ -17,7 +17,7 @@ namespace {
 void print_pmid_lines(Runtime& rt, WorkArea& table, const std::string& suffix,
                       const std::string& joiner) {
   if (table.eof()) return;  // a missing table reads as empty, without alert
-  int pmid = need_field(table, "pmid");
+  int pmid = need_text_field(rt.alert, table, "pmid");
   std::optional<std::string> pending;
   for (; !table.eof(); table.skip()) {
     std::string_view value = text::trim_right(table.get(pmid));

@@ -24,6 +24,8 @@ enum class ErrorCode : int {
   kCorruptTable = 7,    // a table or memo file that is damaged or truncated
   kReadFailed = 8,      // a read failure
   kBadStructure = 9,    // a structure table row that defines no valid field
+  kFieldNotText = 10,   // a field read as text that is not a character field
+  kKeyWidths = 11,      // article keys of different widths in ti.dbf and mh.dbf
 };
 
 struct AlertInfo {

@@ -7,6 +7,7 @@
 #include "platform/alert.h"
 #include "platform/engine.h"
 #include "platform/field_value.h"
+#include "platform/files.h"
 #include "platform/table.h"
 #include "platform/table_index.h"
 #include "platform/text.h"
@@ -25,6 +26,17 @@ bool is_io(ErrorCode code) {
     default:
       return false;
   }
+}
+
+// A table whose memo file is missing. Visual FoxPro writers keep the memos
+// in a .fpt file of another layout, which is not read; say so when one is
+// there, so that the user saves the table again instead of looking for it.
+std::string missing_memo_text(const std::string& table, const std::string& memo) {
+  std::string text = "memo file " + memo + " of " + table + " is missing";
+  const std::string foxpro = memo.substr(0, memo.size() - 4) + ".fpt";
+  if (files::exists(foxpro))
+    text += "; " + foxpro + " is there, but a Visual FoxPro memo file is not read: save the table as dBASE III";
+  return text;
 }
 
 }  // namespace
@@ -122,7 +134,7 @@ void WorkArea::open(std::string_view name) {
       const std::string memo = memo_name(file);
       bool memo_missing = false;
       files->memo = MemoFile::open(path_key(memo), memo, errors, &memo_missing);
-      if (memo_missing) errors.set(ErrorCode::kCorruptTable, "memo file " + memo + " of " + file + " is missing");
+      if (memo_missing) errors.set(ErrorCode::kCorruptTable, missing_memo_text(file, memo));
       raise_file_error(where, errors);
     }
     register_open_table(files);

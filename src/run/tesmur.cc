@@ -9,6 +9,7 @@
 #include "network/citation_joins.h"
 #include "network/journal_network.h"
 #include "network/occurrence_matrix.h"
+#include "network/pubmed_requirements.h"
 #include "network/query_strings.h"
 #include "network/reference_network.h"
 #include "network/term_table.h"
@@ -86,6 +87,7 @@ void tesmur(Runtime& rt) {
 
   network::write_wos_query(rt);
   if (!have_wos_data(rt)) return;
+  network::check_pubmed_tables(rt);
   int64_t terms = network::build_term_table(rt);
   network::write_article_network(rt, terms);
   network::write_pubmed_query(rt);

@@ -48,6 +48,7 @@ TEST(OccurrenceMatrix, Cases) {
     std::vector<TermRow> terms;
     int key_width;  // of mh.dbf; ti.dbf's is 8
     std::string matrix, columns, labels;
+    std::string keys = "y";
   };
   const Case cases[] = {
       {"no term occurs twice", {{"n1", "1", "A"}, {"n2", "2", "B"}, {"n3", "3", "C"}},
@@ -57,8 +58,10 @@ TEST(OccurrenceMatrix, Cases) {
        {{"n1", "1", "A"}, {"n9", "2", "B"}, {"n1", "3", "C"}},
        {{"n1", "B"}, {"n1", "B"}, {"n2", "A"}, {"n1", "C"}, {"n3", "A"}, {"n3", "C"}}, 8, "011\n000\n011", "3",
        "   v1 'A' /\n   v2 'B' /\n   v3 'C' /\n"},
+      // Skip all at the alert on the widths; the matrix compares the keys as
+      // stored all the same.
       {"key fields of different widths never match", {{"n1", "1", "A"}}, {{"n1", "A"}, {"n1", "A"}}, 6, "0", "1",
-       "   v1 'A' /\n"},
+       "   v1 'A' /\n", "ys"},
       {"blank term and inner blanks", {{"n1", "1", "A"}, {"n2", "2", "B"}},
        {{"n1", "*"}, {"n2", "'"}, {"n1", " Lead  in"}, {"n2", " Lead  in"}}, 8, "11\n11", "2",
        "   v1 '' /\n   v2 ' Lead  in' /\n"},
@@ -69,7 +72,7 @@ TEST(OccurrenceMatrix, Cases) {
     write_ti(c.articles);
     write_mh(c.terms, c.key_width);
     write_core({});
-    ASSERT_EQ(run_tesmur("y").exit_code, 0);
+    ASSERT_EQ(run_tesmur(c.keys).exit_code, 0);
     EXPECT_EQ(read_file("mtrx.txt"), c.matrix);
     EXPECT_EQ(read_file("mtrx.sps"), syntax(c.columns, c.labels));
   }

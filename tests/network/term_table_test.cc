@@ -29,7 +29,7 @@ std::vector<Term> read_mh1() {
 }
 
 void second_run(const std::vector<TermRow>& rows, int term_width = 60) {
-  write_ti({});
+  write_ti({}, 6);
   write_mh(rows, 6, term_width);
   write_core({});
   RunResult run = run_tesmur("y");

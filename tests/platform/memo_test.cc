@@ -449,8 +449,19 @@ TEST_F(MemoTest, MissingMemoFileIsReported) {
   area.open("core");
   EXPECT_EQ(alert.count, 1);
   EXPECT_EQ(alert.last.code, ErrorCode::kCorruptTable);
-  EXPECT_NE(alert.last.text.find("core.dbt"), std::string::npos);
+  EXPECT_EQ(alert.last.text, "memo file core.dbt of core.dbf is missing");
   EXPECT_EQ(area.reccount(), 3);
+  area.go_to(1);
+  EXPECT_EQ(area.get("ab"), "");
+
+  // A Visual FoxPro writer's memo file beside the table is named, and not read.
+  area.close();
+  write_bytes("core.fpt", std::string(512, '\0'));
+  area.open("core");
+  EXPECT_EQ(alert.count, 2);
+  EXPECT_EQ(alert.last.text,
+            "memo file core.dbt of core.dbf is missing; core.fpt is there, but a Visual FoxPro memo file is not "
+            "read: save the table as dBASE III");
   area.go_to(1);
   EXPECT_EQ(area.get("ab"), "");
 }

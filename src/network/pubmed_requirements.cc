@@ -1,0 +1,49 @@
+#include "network/pubmed_requirements.h"
+
+#include <string>
+
+#include "platform/fields.h"
+#include "platform/runtime.h"
+
+namespace tesmur::network {
+namespace {
+
+// Position of the field, checked for text when the table has it.
+int text_field(Runtime& rt, WorkArea& table, const char* name) {
+  const int field = table.field_index(name);
+  check_text_field(rt.alert, table, field);
+  return field;
+}
+
+void check_key_widths(Runtime& rt, WorkArea& ti, int ti_key, WorkArea& mh, int mh_key) {
+  if (ti_key < 0 || mh_key < 0) return;
+  const FieldDef& in_ti = ti.fields()[static_cast<size_t>(ti_key)];
+  const FieldDef& in_mh = mh.fields()[static_cast<size_t>(mh_key)];
+  if (in_ti.width == in_mh.width) return;
+  AlertInfo info;
+  info.kind = ErrorKind::kRunTime;
+  info.code = ErrorCode::kKeyWidths;
+  info.where = "article keys NR of ti.dbf and mh.dbf";
+  info.text = "field NR of ti.dbf is " + field_shape(in_ti) + " and field NR of mh.dbf is " + field_shape(in_mh) +
+              "; the article keys must have the same width in both tables, because the occurrence matrix "
+              "compares them as stored";
+  info.place = info.where;
+  rt.alert.raise(info);
+}
+
+}  // namespace
+
+void check_pubmed_tables(Runtime& rt) {
+  WorkArea& ti = rt.db.select(1);
+  ti.open("ti.dbf");
+  const int ti_key = text_field(rt, ti, "nr");
+  text_field(rt, ti, "cr");
+  WorkArea& mh = rt.db.select(2);
+  mh.open("mh.dbf");
+  const int mh_key = text_field(rt, mh, "nr");
+  text_field(rt, mh, "mh");
+  check_key_widths(rt, ti, ti_key, mh, mh_key);
+  rt.db.close_all();
+}
+
+}  // namespace tesmur::network
