@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/alert.h"
 #include "platform/fields.h"
 #include "platform/runtime.h"
 
@@ -34,16 +35,19 @@ void check_key_widths(Runtime& rt, WorkArea& ti, int ti_key, WorkArea& mh, int m
 }  // namespace
 
 void check_pubmed_tables(Runtime& rt) {
-  WorkArea& ti = rt.db.select(1);
+  // The tables are read here apart from the run's work areas and its alert:
+  // a damaged table or a missing memo file is reported by the steps that
+  // open them, as often as before.
+  CountingAlert quiet;
+  const bool unique = false;
+  WorkArea ti(quiet, unique), mh(quiet, unique);
   ti.open("ti.dbf");
   const int ti_key = text_field(rt, ti, "nr");
-  text_field(rt, ti, "cr");
-  WorkArea& mh = rt.db.select(2);
+  if (ti.reccount() > 0) text_field(rt, ti, "cr");  // read only for an article's label
   mh.open("mh.dbf");
   const int mh_key = text_field(rt, mh, "nr");
   text_field(rt, mh, "mh");
   check_key_widths(rt, ti, ti_key, mh, mh_key);
-  rt.db.close_all();
 }
 
 }  // namespace tesmur::network

@@ -17,6 +17,8 @@ namespace {
 void print_pmid_lines(Runtime& rt, WorkArea& table, const std::string& suffix,
                       const std::string& joiner) {
   if (table.eof()) return;  // a missing table reads as empty, without alert
+  // The PMIDs of ti.dbf come from another writer; those of core.dbf are
+  // always text, as the import writes them.
   int pmid = need_text_field(rt.alert, table, "pmid");
   std::optional<std::string> pending;
   for (; !table.eof(); table.skip()) {

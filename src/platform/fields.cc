@@ -21,7 +21,7 @@ std::string type_in_words(char type) {
 
 std::string field_shape(const FieldDef& field) {
   std::string shape = std::string(1, field.type) + " " + std::to_string(field.width);
-  if (field.decimals != 0 && field.type != 'C') shape += "." + std::to_string(field.decimals);
+  if (field.decimals != 0) shape += "." + std::to_string(field.decimals);
   return shape;
 }
 

@@ -19,8 +19,8 @@ inline int need_field(WorkArea& area, std::string_view name) {
   return field;
 }
 
-// A field as the conventions write it: its type letter and width, and the
-// decimals of a number that has them ("C 8", "N 10", "N 9.3").
+// A field's type letter and width, and the decimals of a number that has
+// them, as the alerts and the docs write it ("C 8", "N 10", "N 9.3").
 std::string field_shape(const FieldDef& field);
 
 // A field that a step reads as text must be a character field: a number is

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "network/fixtures.h"
 #include "support/temp_dir.h"
@@ -32,31 +33,37 @@ void write_tables(const Shapes& s, bool with_core = true) {
   if (with_core) write_core({{"101", "Author A, 2005, J EXAMPLE, V1, P1", "5"}});
 }
 
+// The alerts a run wrote to standard error: a heading line each.
 size_t alerts_in(const std::string& err) {
   size_t count = 0;
-  for (size_t at = err.find("Run-time error"); at != std::string::npos; at = err.find("Run-time error", at + 1))
-    ++count;
+  for (size_t line = 0; line < err.size(); line = err.find('\n', line) + 1) {
+    const std::string_view rest = std::string_view(err).substr(line);
+    if (rest.starts_with("Run-time error ") || rest.starts_with("I/O error ")) ++count;
+    if (err.find('\n', line) == std::string::npos) break;
+  }
   return count;
 }
 
 TEST(PubmedRequirements, FieldReadAsTextMustBeCharacter) {
-  struct Case {
+  const struct {
     const char* name;
-    Shapes shapes;
+    FieldDef Shapes::*field;
+    FieldDef shape;
     std::string text;
+  } cases[] = {
+      {"numeric pmid of ti.dbf", &Shapes::ti_pmid, {"PMID", 'N', 10, 0},
+       "field PMID of ti.dbf is numeric (N 10); it must be a character field"},
+      {"numeric nr of ti.dbf", &Shapes::ti_nr, {"NR", 'N', 8, 0},
+       "field NR of ti.dbf is numeric (N 8); it must be a character field"},
+      {"numeric nr of mh.dbf", &Shapes::mh_nr, {"NR", 'N', 8, 0},
+       "field NR of mh.dbf is numeric (N 8); it must be a character field"},
   };
-  Case cases[] = {
-      {"numeric pmid of ti.dbf", {}, "field PMID of ti.dbf is numeric (N 10); it must be a character field"},
-      {"numeric nr of ti.dbf", {}, "field NR of ti.dbf is numeric (N 8); it must be a character field"},
-      {"numeric nr of mh.dbf", {}, "field NR of mh.dbf is numeric (N 8); it must be a character field"},
-  };
-  cases[0].shapes.ti_pmid = {"PMID", 'N', 10, 0};
-  cases[1].shapes.ti_nr = {"NR", 'N', 8, 0};
-  cases[2].shapes.mh_nr = {"NR", 'N', 8, 0};
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    write_tables(c.shapes);
+    Shapes shapes;
+    shapes.*c.field = c.shape;
+    write_tables(shapes);
     const std::string ti = read_file("ti.dbf"), mh = read_file("mh.dbf");
     const RunResult run = run_tesmur("ya");  // Y, then Abort at the alert
     EXPECT_EQ(run.exit_code, 2);
@@ -128,6 +135,19 @@ TEST(PubmedRequirements, ArticleKeysOfDifferentWidths) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file("string.wos"), "\nPMID = (\n101\n )");
   }
+}
+
+// The check reads the tables apart from the run: one that cannot be read is
+// reported where a step opens it, once, as before.
+TEST(PubmedRequirements, UnreadableTableReportedOnlyByItsSteps) {
+  TempDir dir;
+  write_tables({});
+  std::string mh = read_file("mh.dbf");
+  mh.resize(mh.size() - 100);  // the last record cut short
+  write_file("mh.dbf", mh);
+  const RunResult run = run_tesmur("yiy");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(alerts_in(run.err), 1u) << run.err;
 }
 
 }  // namespace
