@@ -12,8 +12,9 @@ namespace tesmur::network {
 // mh.dbf) must be character fields, and the article keys nr must be equally
 // wide in both tables, since the occurrence matrix compares them as stored.
 // A table that is not there or cannot be read, or a field that is not
-// there, is passed over here: the step that first needs it reports it. The PMIDs of ti.dbf are checked where the Web
-// of Science query reads them, before this.
+// there, is passed over here: the step that first needs it reports it. The
+// PMIDs of ti.dbf are checked where the Web of Science query reads them,
+// before this.
 void check_pubmed_tables(Runtime& rt);
 
 }  // namespace tesmur::network

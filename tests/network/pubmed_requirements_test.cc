@@ -47,22 +47,19 @@ size_t alerts_in(const std::string& err) {
 TEST(PubmedRequirements, FieldReadAsTextMustBeCharacter) {
   const struct {
     const char* name;
-    FieldDef Shapes::*field;
-    FieldDef shape;
+    FieldDef Shapes::*field;  // saved as a number of the same width
     std::string text;
   } cases[] = {
-      {"numeric pmid of ti.dbf", &Shapes::ti_pmid, {"PMID", 'N', 10, 0},
+      {"numeric pmid of ti.dbf", &Shapes::ti_pmid,
        "field PMID of ti.dbf is numeric (N 10); it must be a character field"},
-      {"numeric nr of ti.dbf", &Shapes::ti_nr, {"NR", 'N', 8, 0},
-       "field NR of ti.dbf is numeric (N 8); it must be a character field"},
-      {"numeric nr of mh.dbf", &Shapes::mh_nr, {"NR", 'N', 8, 0},
-       "field NR of mh.dbf is numeric (N 8); it must be a character field"},
+      {"numeric nr of ti.dbf", &Shapes::ti_nr, "field NR of ti.dbf is numeric (N 8); it must be a character field"},
+      {"numeric nr of mh.dbf", &Shapes::mh_nr, "field NR of mh.dbf is numeric (N 8); it must be a character field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Shapes shapes;
-    shapes.*c.field = c.shape;
+    (shapes.*c.field).type = 'N';
     write_tables(shapes);
     const std::string ti = read_file("ti.dbf"), mh = read_file("mh.dbf");
     const RunResult run = run_tesmur("ya");  // Y, then Abort at the alert
